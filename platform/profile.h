@@ -1,0 +1,30 @@
+#pragma once
+// INI profile files with the semantics the settings and language files rely on: sections and
+// keys match case-insensitively, the first match wins, a missing file or key gives the
+// default, blanks around a value are dropped, a write changes only its own line (or appends
+// the key to its section, or the section to the file) and keeps every other byte, and the file
+// is replaced atomically. UTF-8 text; a byte-order mark at the start is accepted and kept.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// maxLen > 0 cuts the value to at most maxLen bytes (never inside a UTF-8 sequence).
+std::string GetProfileString(const std::string& path, const std::string& section,
+                             const std::string& key, const std::string& def,
+                             std::size_t maxLen = 0);
+// Leading blanks, an optional sign and decimal digits; anything else gives the digits read so
+// far (0 when there are none); a missing key gives def.
+int GetProfileInt(const std::string& path, const std::string& section, const std::string& key,
+                  int def);
+// True once the file on disk holds the new value.
+bool WriteProfileString(const std::string& path, const std::string& section,
+                        const std::string& key, const std::string& value);
+// True when the section holds the key (even with an empty value).
+bool HasProfileKey(const std::string& path, const std::string& section, const std::string& key);
+// The section's key/value pairs in file order (first occurrence of the section).
+std::vector<std::pair<std::string, std::string>> GetProfileSection(const std::string& path,
+                                                                   const std::string& section);
+
+}  // namespace platform
