@@ -15,7 +15,8 @@ std::string GetProfileString(const std::string& path, const std::string& section
                              const std::string& key, const std::string& def,
                              std::size_t maxLen = 0);
 // Leading blanks, an optional sign and decimal digits; anything else gives the digits read so
-// far (0 when there are none); a missing key gives def.
+// far (0 when there are none); a missing key, or one with an empty value, gives def. Values
+// beyond the range of int are clamped.
 int GetProfileInt(const std::string& path, const std::string& section, const std::string& key,
                   int def);
 // True once the file on disk holds the new value.

@@ -47,6 +47,7 @@ class SerialPort {
  private:
   int m_fd = -1;
   int m_wake[2] = {-1, -1};
+  int m_baud = 9600;
   std::string m_error;
 };
 
