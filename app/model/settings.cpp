@@ -1,0 +1,104 @@
+#include "app/model/settings.h"
+
+#include "app/model/settings_push.h"
+#include "app/model/text_format.h"
+#include "platform/profile.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+std::string g_strAppDir;
+std::string g_strSettingFile;
+std::string g_strProjectPath;
+
+std::atomic<int> g_nComTimeOut{0};
+std::atomic<int> g_nEthTimeOut{0};
+std::atomic<int> g_nComRetry{1};
+std::atomic<int> g_nEthRetry{1};
+std::atomic<bool> g_bRetryConnect{true};
+std::atomic<int> g_nRetryTime{300000};
+std::atomic<int> g_nSaveTime{30};
+std::atomic<int> g_nFunCodeTime{5};
+
+namespace {
+
+constexpr std::size_t kMaxText = 1000;
+constexpr const char* kNotFound = "Not Found";
+
+// The decimal conversion of the profile functions: leading blanks, a sign, digits.
+// A number beyond the int range reads as the nearest int.
+int ToInt(const std::string& text) {
+  long long v = std::strtoll(text.c_str(), nullptr, 10);
+  return static_cast<int>(std::clamp<long long>(v, -2147483647LL - 1, 2147483647LL));
+}
+
+int LoadInt(const char* key, int def) {
+  std::string text = ReadSetting(key);
+  return text == kNotFound ? def : ToInt(text);
+}
+
+void WriteInt(const char* key, int value) {
+  platform::WriteProfileString(g_strSettingFile, SETTING_SECTION, key, std::to_string(value));
+}
+
+// The common shape of the four pushed writers: nothing when unchanged, else memory, file, push.
+void WritePushed(std::atomic<int>& var, int value, const char* key, enTaskSettingField field, bool serial) {
+  if (var.load() == value) return;
+  var = value;
+  WriteInt(key, value);
+  std::uint16_t pushed = field == enTaskSettingField::TimeOut ? ClampTimeOut(value) : ClampRetry(value);
+  PushTaskSetting(field, pushed, serial);
+}
+
+void WritePlain(std::atomic<int>& var, int value, const char* key) {
+  if (var.load() == value) return;
+  var = value;
+  WriteInt(key, value);
+}
+
+}  // namespace
+
+void SetAppFolder(const std::string& folder) {
+  g_strAppDir = folder;
+  if (g_strAppDir.empty() || g_strAppDir.back() != '/') g_strAppDir += '/';
+  g_strSettingFile = g_strAppDir + "setting.ini";
+}
+
+std::string ReadSetting(const std::string& key) {
+  std::string text = platform::GetProfileString(g_strSettingFile, SETTING_SECTION, key, kNotFound);
+  return ReplaceLineBreaks(Utf8Prefix(text, kMaxText));
+}
+
+std::string ReadWindowSetting(const std::string& key, const std::string& def) {
+  return Utf8Prefix(platform::GetProfileString(g_strSettingFile, WINDOW_SECTION, key, def), kMaxText);
+}
+
+void LoadSettings() {
+  g_nComTimeOut = LoadInt("COM-TIME_OUT", 0);
+  g_nEthTimeOut = LoadInt("ETH-TIME_OUT", 0);
+  g_nComRetry = LoadInt("COM-RETRY", 1);
+  g_nEthRetry = LoadInt("ETH-RETRY", 1);
+  g_nRetryTime = LoadInt("RETRY-TIME", 300000);
+  g_nSaveTime = LoadInt("SAVE-TIME", 30);
+  g_nFunCodeTime = LoadInt("FUNCODE-TIME", 5);
+  g_bRetryConnect = ReadSetting("RETRY-CONNECT") != "FALSE";
+}
+
+void WriteComTimeOut(int ms) { WritePushed(g_nComTimeOut, ms, "COM-TIME_OUT", enTaskSettingField::TimeOut, true); }
+void WriteEthTimeOut(int ms) { WritePushed(g_nEthTimeOut, ms, "ETH-TIME_OUT", enTaskSettingField::TimeOut, false); }
+void WriteComRetry(int n) { WritePushed(g_nComRetry, n, "COM-RETRY", enTaskSettingField::Attempts, true); }
+void WriteEthRetry(int n) { WritePushed(g_nEthRetry, n, "ETH-RETRY", enTaskSettingField::Attempts, false); }
+void WriteRetryTime(int ms) { WritePlain(g_nRetryTime, ms, "RETRY-TIME"); }
+void WriteFunCodeTime(int s) { WritePlain(g_nFunCodeTime, s, "FUNCODE-TIME"); }
+
+void WriteRetryConnect(bool on) {
+  if (g_bRetryConnect.load() == on) return;
+  g_bRetryConnect = on;
+  platform::WriteProfileString(g_strSettingFile, SETTING_SECTION, "RETRY-CONNECT", on ? "TRUE" : "FALSE");
+}
+
+std::string GetProjectPath() { return g_strProjectPath; }
+
+std::uint16_t ClampTimeOut(int ms) { return static_cast<std::uint16_t>(std::clamp(ms, 0, 65535)); }
+std::uint16_t ClampPeriod(int ms) { return static_cast<std::uint16_t>(std::clamp(ms, 0, 65535)); }
+std::uint8_t ClampRetry(int attempts) { return static_cast<std::uint8_t>(std::clamp(attempts, 0, 255)); }

@@ -1,0 +1,161 @@
+#include "app/model/settings.h"
+#include "app/model/settings_push.h"
+#include "app/model/language_text.h"
+#include "model_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using SettingsTest = ModelFolderTest;
+using LanguageTest = ModelFolderTest;
+
+TEST_F(SettingsTest, MissingKeysTakeTheirDefaultsAndOnlyFALSESwitchesRetryOff) {
+  Write("setting.ini", "[Setting]\nSAVE-TIME=abc\nRETRY-CONNECT=false\n");
+  LoadSettings();
+  EXPECT_EQ(g_nComTimeOut, 0);
+  EXPECT_EQ(g_nEthTimeOut, 0);
+  EXPECT_EQ(g_nComRetry, 1);
+  EXPECT_EQ(g_nEthRetry, 1);
+  EXPECT_EQ(g_nRetryTime, 300000);
+  EXPECT_EQ(g_nSaveTime, 0);  // a malformed number reads as 0
+  EXPECT_EQ(g_nFunCodeTime, 5);
+  EXPECT_TRUE(g_bRetryConnect);  // lower-case false is not "FALSE"
+
+  struct Case {
+    const char* file;
+    bool on;
+  };
+  for (const Case& c : {Case{"[Setting]\n", true}, Case{"[Setting]\nRETRY-CONNECT=TRUE\n", true},
+                        Case{"[Setting]\nRETRY-CONNECT=FALSE\n", false}}) {
+    Write("setting.ini", c.file);
+    LoadSettings();
+    EXPECT_EQ(g_bRetryConnect, c.on) << c.file;
+  }
+}
+
+TEST_F(SettingsTest, ReadSettingAndWindowKeys) {
+  Write("setting.ini", "[Setting]\nSoftTitle=Line one\\nLine two\nLong=" + std::string(1200, 'x') +
+                           "\n[Window]\npane_2=false\n");
+  EXPECT_EQ(ReadSetting("SoftTitle"), "Line one\nLine two");
+  EXPECT_EQ(ReadSetting("Missing"), "Not Found");
+  EXPECT_EQ(ReadSetting("Long").size(), 1000u);
+  EXPECT_EQ(ReadWindowSetting("pane_2", "true"), "false");
+  EXPECT_EQ(ReadWindowSetting("pane_3", "true"), "true");
+}
+
+struct Push {
+  enTaskSettingField field;
+  std::uint16_t value;
+  bool serial;
+  bool operator==(const Push&) const = default;
+};
+std::vector<Push> g_pushes;
+
+TEST_F(SettingsTest, WritersTouchTheFileOnceAndPushOnlyChanges) {
+  Write("setting.ini", "[Setting]\nCOM-TIME_OUT=500\n; keep me\n");
+  LoadSettings();
+  SetTaskSettingPushForTest([](enTaskSettingField f, std::uint16_t v, bool serial) { g_pushes.push_back({f, v, serial}); });
+  g_pushes.clear();
+
+  WriteComTimeOut(500);  // unchanged: nothing at all
+  EXPECT_TRUE(g_pushes.empty());
+  WriteComTimeOut(800);
+  WriteComTimeOut(800);
+  EXPECT_EQ(g_pushes, (std::vector<Push>{{enTaskSettingField::TimeOut, 800, true}}));
+  EXPECT_EQ(Read("setting.ini"), "[Setting]\nCOM-TIME_OUT=800\n; keep me\n");
+
+  g_pushes.clear();
+  WriteEthRetry(3);
+  WriteEthTimeOut(100000);  // beyond the 16-bit field: pushed as its maximum
+  WriteComRetry(300);       // beyond the 8-bit field
+  WriteRetryTime(2000);     // the plain writers push nothing
+  WriteFunCodeTime(10);
+  WriteRetryConnect(false);
+  EXPECT_EQ(g_pushes, (std::vector<Push>{{enTaskSettingField::Attempts, 3, false},
+                                         {enTaskSettingField::TimeOut, 65535, false},
+                                         {enTaskSettingField::Attempts, 255, true}}));
+  LoadSettings();  // what was written reads back
+  EXPECT_EQ(g_nEthRetry, 3);
+  EXPECT_EQ(g_nEthTimeOut, 100000);
+  EXPECT_EQ(g_nComRetry, 300);
+  EXPECT_EQ(g_nRetryTime, 2000);
+  EXPECT_EQ(g_nFunCodeTime, 10);
+  EXPECT_FALSE(g_bRetryConnect);
+  SetTaskSettingPushForTest(nullptr);
+}
+
+TEST(SettingsClamp, FieldsAreClampedNeverWrapped) {
+  EXPECT_EQ(ClampTimeOut(0), 0);
+  EXPECT_EQ(ClampTimeOut(1000), 1000);
+  EXPECT_EQ(ClampTimeOut(65536), 65535);
+  EXPECT_EQ(ClampTimeOut(-5), 0);
+  EXPECT_EQ(ClampPeriod(300000), 65535);
+  EXPECT_EQ(ClampRetry(256), 255);
+  EXPECT_EQ(ClampRetry(0), 0);
+}
+
+TEST_F(LanguageTest, ListDropsIncompleteEntriesAndRefusesPathNames) {
+  Write("setting.ini", "[Setting]\nLanguage=FR\nSoftTitle=KELO Vantix\nSoftVersion=1.0\n");
+  Write("Language/language.ini",
+        "[LNAGUAGE]\nCOUNT=5\n"
+        "LAN_1_NAME=English\nLAN_1_FILE=en.ini\nLAN_1_INDEX=EN\n"
+        "LAN_2_NAME=Nothing\nLAN_2_FILE=\nLAN_2_INDEX=XX\n"
+        "LAN_3_NAME=Deutsch\nLAN_3_FILE=de.ini\nLAN_3_INDEX=DE\n"
+        "LAN_4_NAME=Evil\nLAN_4_FILE=../../setting.ini\nLAN_4_INDEX=EV\n"
+        "LAN_5_NAME=Evil code\nLAN_5_FILE=ev.ini\nLAN_5_INDEX=E/V\n");
+  std::vector<std::string> refused = LoadLanguageList();
+  ASSERT_EQ(g_LanguageList.size(), 2u);
+  EXPECT_EQ(g_LanguageList[0]->index, "EN");
+  EXPECT_EQ(g_LanguageList[1]->index, "DE");
+  EXPECT_EQ(refused.size(), 2u);
+  EXPECT_EQ(g_pCurLanguage, nullptr);
+
+  SelectLanguage("");  // FR is not listed: the first entry, written back
+  ASSERT_NE(g_pCurLanguage, nullptr);
+  EXPECT_EQ(g_pCurLanguage->index, "EN");
+  EXPECT_EQ(g_strLanguageFile, g_strAppDir + "Language/en.ini");
+  EXPECT_EQ(g_strSoftTitle, "KELO Vantix");
+  EXPECT_EQ(g_strSoftVersion, "1.0");
+  EXPECT_NE(Read("setting.ini").find("Language=EN"), std::string::npos);
+
+  SelectLanguage("DE");
+  EXPECT_EQ(g_pCurLanguage->index, "DE");
+  EXPECT_NE(Read("setting.ini").find("Language=DE"), std::string::npos);
+  SelectLanguage("de");  // codes compare exactly
+  EXPECT_EQ(g_pCurLanguage->index, "EN");
+}
+
+TEST_F(LanguageTest, EmptyOrMissingListLeavesNoLanguage) {
+  Write("setting.ini", "[Setting]\n");
+  LoadLanguageList();
+  SelectLanguage("");
+  EXPECT_EQ(g_pCurLanguage, nullptr);
+  Write("Language/language.ini", "[LNAGUAGE]\nCOUNT=0\n");
+  LoadLanguageList();
+  EXPECT_TRUE(g_LanguageList.empty());
+}
+
+TEST_F(LanguageTest, TextsByKey) {
+  std::string long700(700, 'y');
+  UseLanguage("IDS_A=First\\nSecond\nIDS_LONG=" + std::string(1100, 'z') + "\nIDD425_Title=Search\nIDD425_1=" +
+              long700 + "\nIDD425_2=\nIDD425_3=Two\\nlines\n");
+  EXPECT_EQ(GetLangText("IDS_A"), "First\nSecond");
+  EXPECT_EQ(GetLangText("IDS_MISSING"), "Not Found");
+  EXPECT_EQ(GetLangText("IDS_LONG").size(), 1000u);
+  EXPECT_EQ(GetDialogTitleText(425), "Search");
+  EXPECT_EQ(GetDialogControlText(425, 1), long700);
+  EXPECT_EQ(GetDialogControlText(425, 2), "");   // empty: the template's text stays
+  EXPECT_EQ(GetDialogControlText(425, 99), "");  // missing likewise
+  EXPECT_EQ(GetDialogControlText(425, 3), "Two\\nlines");  // no line breaks in dialogs
+}
+
+TEST_F(LanguageTest, HostileTextsNeverActAsFormats) {
+  UseLanguage("IDS_X=%s%s%n at %d%%\nIDS_END=Done 100%\nIDS_FEW=%d of %d\n");
+  EXPECT_EQ(FormatLangText("IDS_X", 3), "%s%s%n at 3%");
+  EXPECT_EQ(FormatLangText("IDS_END"), "Done 100%");
+  EXPECT_EQ(FormatLangText("IDS_FEW", 1), "1 of %d");
+  EXPECT_EQ(FormatLangText("IDS_MISSING", 1, "x"), "Not Found");
+}
+
+}  // namespace
