@@ -38,6 +38,12 @@ std::int32_t RegisterMap::Limit(const Register& r, int ref, std::int32_t fixed) 
 std::uint8_t RegisterMap::CheckWrite(std::uint16_t reg, std::uint16_t value) const {
   const Register* r = Find(reg);
   if (!r || !r->writable) return kIllegalAddress;
+  if (!r->allowed.empty()) {
+    for (std::uint16_t a : r->allowed) {
+      if (a == value) return 0;
+    }
+    return kIllegalValue;
+  }
   const std::int32_t v = r->isSigned ? static_cast<std::int16_t>(value) : value;
   if (v < Limit(*r, r->minRef, r->min) || v > Limit(*r, r->maxRef, r->max)) return kIllegalValue;
   return 0;

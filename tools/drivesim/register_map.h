@@ -33,6 +33,7 @@ struct Register {
   int minRef = -1;         // register whose current value is the minimum (-1: `min`)
   int maxRef = -1;
   int scale = 1;           // power of ten between raw value and shown value
+  std::vector<std::uint16_t> allowed;  // an option list: only these values (empty: any)
   std::string name;
 };
 
@@ -51,7 +52,8 @@ class RegisterMap {
   // addresses; holes inside the range read as 0 (status runs span registers the model leaves
   // out). Count 0 is exception 3.
   std::uint8_t Read(std::uint32_t reg, std::uint32_t count, std::vector<std::uint16_t>* out) const;
-  // Checks a write without applying it: 2 unknown or read-only register, 3 outside the limits.
+  // Checks a write without applying it: 2 unknown or read-only register, 3 outside the limits
+  // or not one of the options.
   std::uint8_t CheckWrite(std::uint16_t reg, std::uint16_t value) const;
 
   std::size_t Size() const { return m_regs.size(); }
