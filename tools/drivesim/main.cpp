@@ -87,6 +87,11 @@ int Run(const Options& o) {
     }
   }
 
+  for (const std::string& f : o.faults) {
+    const std::string answer = ExecuteControl(sim, f, start);
+    if (answer.rfind("ok", 0) != 0) return Fail("--fault '" + f + "': " + answer);
+  }
+
   if (o.rtuPty) {
     line = OpenPseudoTerminal(&slavePath, &error);
     if (!line) return Fail(error);
@@ -106,10 +111,6 @@ int Run(const Options& o) {
       if (!server->Open(&error)) return Fail("cannot serve UDP on " + error);
       udp.push_back(std::move(server));
     }
-  }
-  for (const std::string& f : o.faults) {
-    const std::string answer = ExecuteControl(sim, f, start);
-    if (answer.rfind("ok", 0) != 0) return Fail("--fault '" + f + "': " + answer);
   }
 
   std::unique_ptr<SerialServer> serial;
