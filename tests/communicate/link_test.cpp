@@ -58,11 +58,12 @@ TEST(SerialLink, FramesGoOutAndBytesComeBackOnAPty) {
 
   const Bytes first{0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A};
   const Bytes second{0x01, 0x06, 0x32, 0x00, 0x00, 0x01, 0x47, 0x72};
-  link.SendData(first.data(), static_cast<std::uint32_t>(first.size()));
-  link.SendData(second.data(), static_cast<std::uint32_t>(second.size()));
-  Bytes both = first;
-  both.insert(both.end(), second.begin(), second.end());
-  EXPECT_EQ(peer.Receive(both.size()), both);
+  // Each frame leaves whole; the send thread purges the line before it writes the next one,
+  // which the manager hands over only after the previous reply or its time-out.
+  for (const Bytes& frame : {first, second}) {
+    link.SendData(frame.data(), static_cast<std::uint32_t>(frame.size()));
+    EXPECT_EQ(peer.Receive(frame.size()), frame);
+  }
 
   const Bytes reply{0x01, 0x03, 0x02, 0x12, 0x34, 0xB5, 0x33};
   ASSERT_TRUE(peer.Send(reply));

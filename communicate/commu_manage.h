@@ -1,0 +1,131 @@
+#pragma once
+// The link manager: one per physical link (a serial port with one set of settings, or a UDP
+// port pair). It owns the link, four task lists and the manage thread, which sends one request
+// at a time, matches the reply, times out and retries, and completes every task through its
+// callback. Callers hand it copies of tagTaskItem and never touch the wire.
+#include "communicate/commu_link.h"
+#include "communicate/commu_thread.h"
+#include "communicate/commu_types.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <string>
+
+class CCommuEthernetUDP;
+class CCommuEthernetTCP;
+class CCommuSerial;
+
+class CCommuManage {
+  friend class CCommuAction;  // takes the manager lock before its own when a drive leaves
+
+ public:
+  CCommuManage(std::uint16_t port, std::uint16_t oscPort);                     // UDP
+  CCommuManage(std::uint32_t ip, std::uint16_t port, std::uint16_t unused);    // TCP (never connects)
+  explicit CCommuManage(tagSerialInfo info);                                   // serial
+  virtual ~CCommuManage();
+  CCommuManage(const CCommuManage&) = delete;
+  CCommuManage& operator=(const CCommuManage&) = delete;
+
+  // Connects the link and starts the manage thread; false (see UserGetLastError) when either fails.
+  bool UserConnect();
+  // Disconnects the link and joins the manage thread; queued tasks stay queued.
+  void UserDisconnect();
+  // Queues a copy of the task; false, queuing nothing, when it breaks a rule of its list or link.
+  bool UserAddTask(tagTaskItem task);
+  // Changes one field of every queued task the selector matches; true also when none matched.
+  bool UserModifyTask(tagUserAction action, std::uint16_t value);
+  std::int32_t UserGetTaskNum(std::int32_t list, std::uint32_t device);
+  bool UserGetTaskIsAllEmpty();
+  enTaskState UserGetTaskState();
+  enCommuState UserGetCommuState() const { return m_eCommuState.load(); }
+  enCommuType UserGetCommuType() const { return m_eCommuType; }
+  // UDP: 1 when this manager's link has both ports, else 0.
+  std::int32_t UserGetIsExist(std::uint16_t port, std::uint16_t oscPort) const;
+  // Serial: 0 other port, 1 same port and settings, -1 same port with other settings.
+  std::int32_t UserGetIsExist(tagSerialInfo info) const;
+  // Milliseconds since local midnight, for callers' stamps (the queue itself times on a
+  // monotonic clock).
+  static std::uint32_t UserGetMillisecond();
+  // The oscilloscope stream callback; null switches it off. Once this returns, the previous
+  // callback is not running and will not be called again.
+  void UserSetOscilloCallBack(FunCallback_OscilloData callback, void* user);
+
+  // UDP: the local address the link binds at its next connect (empty: every local address).
+  void UserSetBindAddress(const std::string& address);
+  // Serial: the device the link opens at its next connect (empty: the platform's default for
+  // the COM number).
+  void UserSetDevicePath(const std::string& path);
+  // Why the last UserConnect failed.
+  std::string UserGetLastError() const;
+
+  // The link callbacks (user = the manager).
+  static void SFunCallback_State(void* user, enCommuType type, enCommuState state);
+  static void SFunCallback_RecvNormal(void* user, enCommuType type, const std::uint8_t* bytes,
+                                      std::uint32_t source, std::uint32_t length);
+  static void SFunCallback_RecvOscillo(void* user, enCommuType type, const std::uint8_t* bytes,
+                                       std::uint32_t source, std::uint32_t length);
+
+ protected:
+  // A manager over a link its caller owns and connects (the seam tests use).
+  CCommuManage(enCommuType type, ICommuLink* link);
+
+  enum class StepResult { Again, Idle };
+  // One pass of the manage thread; Idle asks the caller to wait about 1 ms (or until woken).
+  StepResult ManageStep();
+
+  void InitVar(enCommuType type);
+  bool CreateThread_Manage();
+  void ExitThread_Manage();
+  void ThreadProc_Manage();
+  void ErgodicList(int list);
+  void UpdateCurrentTask(enTaskState state);
+  void CleanCurrentTask();
+
+  static std::uint16_t GetCRC(const std::uint8_t* bytes, std::uint32_t length);
+  void EthernetUDP_DealWith_SendNormal();
+  void EthernetUDP_DealWith_RecvNormal(const std::uint8_t* bytes, std::uint32_t source, std::uint32_t length);
+  void EthernetUDP_DealWith_RecvOscillo(const std::uint8_t* bytes, std::uint32_t source, std::uint32_t length);
+  void Serial_DealWith_SendNormal();
+  void Serial_DealWith_RecvNormal(const std::uint8_t* bytes, std::uint32_t source, std::uint32_t length);
+
+  std::atomic<bool> m_bExit{false};
+  // The manager lock: the lists and every queued task, the current-task slot, the last
+  // result, the send frame and the serial accumulator. Task callbacks run under it.
+  mutable std::recursive_mutex m_lock;
+  enCommuType m_eCommuType;
+  std::atomic<enCommuState> m_eCommuState{CommuState_Disconnected};
+  std::uint8_t m_nLastResult = 0;
+  std::uint8_t m_sendFrame[256] = {};
+  std::uint8_t m_serialAcc[1024] = {};
+  std::uint32_t m_nSerialAcc = 0;
+  CCommuThread m_threadManage;
+  CCommuEthernetUDP* m_pEthernetUDP = nullptr;
+  CCommuEthernetTCP* m_pEthernetTCP = nullptr;
+  CCommuSerial* m_pSerial = nullptr;
+  std::list<tagTaskItem> m_listTask[4];
+  tagTaskItem m_CurrentTask{};
+
+ private:
+  bool IsKnownDevice(std::uint32_t device);
+  void Wake();
+  void WaitWake();
+  void SendStep(tagTaskItem& task);
+  StepResult StepReady(std::list<tagTaskItem>& list, tagTaskItem& task);
+  StepResult StepDone(std::list<tagTaskItem>& list);
+  bool AnyReady() const;
+
+  ICommuLink* m_pLink = nullptr;  // the link of the manager's kind
+  bool m_bOwnsLink = true;
+  int m_nCursor = 0;
+  std::uint32_t m_nIdle = 0;
+  std::mutex m_oscMutex;
+  FunCallback_OscilloData m_pFunOscillo = nullptr;
+  void* m_pOscilloUser = nullptr;
+  std::mutex m_wakeMutex;
+  std::condition_variable m_wakeCv;
+  bool m_bWake = false;
+  std::string m_strError;  // guarded by m_lock
+};
