@@ -6,13 +6,14 @@
 
 using namespace filebase;
 
-CDataFile::CDataFile() : m_list(std::make_shared<CValueList>()) {}
+CDataFile::CDataFile() = default;
 
 CDataFile::~CDataFile() { Close(); }
 
 void CDataFile::Close() {
   m_file.CloseBaseFile();
-  m_list = std::make_shared<CValueList>();
+  m_list.clear();
+  Changed();
   m_index.clear();
   m_indexStale = false;
 }
@@ -38,7 +39,7 @@ enErrorMessage CDataFile::ReadRecords(bool tornTail) {
   if (n > 0 && m_file.ReadBaseFile(payload.data(), 0, n) != EM_SUCCESS) return EM_OPEN_FAILED;
   const auto* bytes = reinterpret_cast<const unsigned char*>(payload.data());
   std::size_t at = 0;
-  auto list = std::make_shared<CValueList>();
+  CValueList list;
   while (at < payload.size()) {
     auto rec = std::make_shared<tagValueInfo>();
     std::size_t used = 0;
@@ -46,23 +47,20 @@ enErrorMessage CDataFile::ReadRecords(bool tornTail) {
       if (!tornTail) return EM_BAD_FORMAT;
       break;
     }
-    list->push_back(std::move(rec));
+    list.push_back(std::move(rec));
     at += used;
   }
   // A torn append is repaired at once, so that the next append lands behind the last record.
   if (tornTail && m_file.ReplaceBaseFile(payload.data(), static_cast<int>(at)) != EM_SUCCESS) return EM_CREATE_FAILED;
   m_list = std::move(list);
+  Changed();
   m_indexStale = true;
   return EM_SUCCESS;
 }
 
-void CDataFile::Unshare() {
-  if (m_list.use_count() > 1) m_list = std::make_shared<CValueList>(*m_list);
-}
-
 void CDataFile::RebuildIndex() const {
   m_index.clear();
-  for (int i = 0; i < static_cast<int>(m_list->size()); ++i) m_index[HashRecord(*(*m_list)[i])].push_back(i);
+  for (int i = 0; i < static_cast<int>(m_list.size()); ++i) m_index[HashRecord(*m_list[i])].push_back(i);
   m_indexStale = false;
 }
 
@@ -71,7 +69,7 @@ int CDataFile::Find(const tagValueInfo& record) {
   const auto it = m_index.find(HashRecord(record));
   if (it == m_index.end()) return -1;
   for (int i : it->second)
-    if (IsSameRecord(*(*m_list)[i], record)) return i;
+    if (IsSameRecord(*m_list[static_cast<std::size_t>(i)], record)) return i;
   return -1;
 }
 
@@ -85,9 +83,9 @@ bool CDataFile::AddTip(const tagValueInfo& record, bool checkDuplicate, bool wri
   for (int i = 0; i < record.nValues; ++i) copy->values[i] = record.values[i];
   if (checkDuplicate && Find(*copy) >= 0) return true;
   if (m_indexStale) RebuildIndex();
-  Unshare();
-  m_index[HashRecord(*copy)].push_back(static_cast<int>(m_list->size()));
-  m_list->push_back(std::move(copy));
+  m_index[HashRecord(*copy)].push_back(static_cast<int>(m_list.size()));
+  m_list.push_back(std::move(copy));
+  Changed();
   if (!writeNow) return true;
   if (!m_file.IsOpen()) return false;
   return m_file.WriteBaseFile(encoded.data(), m_file.GetFileLength(), static_cast<int>(encoded.size())) ==
@@ -96,30 +94,33 @@ bool CDataFile::AddTip(const tagValueInfo& record, bool checkDuplicate, bool wri
 
 tagValueInfo* CDataFile::GetTip(int i) {
   if (i < 0 || i >= GetTipCount()) return nullptr;
-  Unshare();
+  Changed();
   m_indexStale = true;
-  return (*m_list)[static_cast<std::size_t>(i)].get();
+  return m_list[static_cast<std::size_t>(i)].get();
 }
 
 const tagValueInfo* CDataFile::GetTip(int i) const {
   if (i < 0 || i >= GetTipCount()) return nullptr;
-  return (*m_list)[static_cast<std::size_t>(i)].get();
+  return m_list[static_cast<std::size_t>(i)].get();
 }
 
 std::shared_ptr<const tagValueInfo> CDataFile::GetSharedTip(int i) const {
   if (i < 0 || i >= GetTipCount()) return nullptr;
-  return (*m_list)[static_cast<std::size_t>(i)];
+  return m_list[static_cast<std::size_t>(i)];
 }
 
-int CDataFile::GetTipCount() const { return static_cast<int>(m_list->size()); }
+int CDataFile::GetTipCount() const { return static_cast<int>(m_list.size()); }
 
 CValueList* CDataFile::GetAllTip() {
-  Unshare();
+  Changed();
   m_indexStale = true;
-  return m_list.get();
+  return &m_list;
 }
 
-std::shared_ptr<const CValueList> CDataFile::GetSnapshot() const { return m_list; }
+std::shared_ptr<const CValueList> CDataFile::GetSnapshot() const {
+  if (!m_snapshot) m_snapshot = std::make_shared<const CValueList>(m_list);
+  return m_snapshot;
+}
 
 bool CDataFile::Rewrite(const CValueList& list) {
   std::vector<char> payload;
@@ -128,24 +129,26 @@ bool CDataFile::Rewrite(const CValueList& list) {
   return m_file.ReplaceBaseFile(payload.data(), static_cast<int>(payload.size())) == EM_SUCCESS;
 }
 
-bool CDataFile::Save() { return m_file.IsOpen() && Rewrite(*m_list); }
+bool CDataFile::Save() { return m_file.IsOpen() && Rewrite(m_list); }
 
 bool CDataFile::DelTip(int i) {
   if (i < 0 || i >= GetTipCount()) return true;
-  CValueList next(*m_list);
+  CValueList next(m_list);
   next.erase(next.begin() + i);
   // A file that is not open (a day whose folder could not be made) lives in memory only: the
   // record goes, and the result says that nothing reached the disk.
   const bool written = m_file.IsOpen() && Rewrite(next);
   if (!written && m_file.IsOpen()) return false;
-  m_list = std::make_shared<CValueList>(std::move(next));
+  m_list = std::move(next);
+  Changed();
   m_indexStale = true;
   return written;
 }
 
 bool CDataFile::ClearFile() {
   if (m_file.IsOpen() && m_file.ClearBaseFile() != EM_SUCCESS) return false;
-  m_list = std::make_shared<CValueList>();
+  m_list.clear();
+  Changed();
   m_index.clear();
   m_indexStale = false;
   return true;

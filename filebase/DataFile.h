@@ -38,7 +38,8 @@ class CDataFile {
   int GetTipCount() const;
   // The list itself (for a single-threaded owner that edits records and then calls Save).
   CValueList* GetAllTip();
-  // The list as it is now; later changes of the file never alter a snapshot.
+  // A copy of the list as it is now, shared by the records; later changes of the file never
+  // alter a snapshot. Taken again only after a change.
   std::shared_ptr<const CValueList> GetSnapshot() const;
   // Removes the i-th record and rewrites the file; out of range is true with nothing changed.
   // When the rewrite fails the record is put back and the result is false.
@@ -60,10 +61,11 @@ class CDataFile {
 
   enErrorMessage ReadRecords(bool tornTail);
   bool Rewrite(const CValueList& list);
-  void Unshare();
+  void Changed() { m_snapshot.reset(); }
   void RebuildIndex() const;
 
-  std::shared_ptr<CValueList> m_list;
+  CValueList m_list;
+  mutable std::shared_ptr<const CValueList> m_snapshot;
   Container m_file;
   // Hash of each record -> its positions, ascending; makes the duplicate test of an append O(1).
   mutable std::unordered_map<std::uint64_t, std::vector<int>> m_index;

@@ -125,8 +125,10 @@ enErrorMessage CFileBase::WriteBaseFile(const char* buffer, int offset, int coun
   Change(bytes.data(), count);
   if (extends) bytes.insert(bytes.end(), kMagic, kMagic + kMagicLength);
   const std::int64_t at = kMagicLength + static_cast<std::int64_t>(offset);
-  StampWriteTime(m_fd);
-  if (!WriteAllAt(m_fd, bytes.data(), bytes.size(), at) || fdatasync(m_fd) != 0) {
+  const bool written = WriteAllAt(m_fd, bytes.data(), bytes.size(), at);
+  // Stamped after the write, which would otherwise set the time itself.
+  if (written) StampWriteTime(m_fd);
+  if (!written || fdatasync(m_fd) != 0) {
     if (extends) {
       // Put the old end back, so that a failed append leaves the file as it was.
       const std::int64_t end = kMagicLength + static_cast<std::int64_t>(m_payloadLength);
