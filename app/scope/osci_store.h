@@ -1,0 +1,137 @@
+#pragma once
+// The oscilloscope's global sample store, its channel records, the table of selected signals and
+// the oscilloscope flags that the rest of the program reads. The store is one static block: it
+// exists for the whole run and is never allocated while sampling. Texts are UTF-16 with the
+// widths of the record layout (at most width - 1 units, always terminated); OsciText* convert.
+// No Qt here, so the drive model and its tests use these declarations headless.
+#include "platform/wintypes.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct tagSignalTable;  // one model's signal table (model tables)
+
+constexpr int kOsciChannelSlots = 20;
+constexpr int kOsciRingLength = 1'280'000;  // 20,000 packets of 64 samples
+constexpr std::int32_t kOsciNoSample = 0x10000;
+constexpr int kOsciReferenceSlots = 8;
+constexpr int kOsciNoRow = 1'280'000;       // nRow of a record bound to no signal row
+constexpr int kOsciNoLink = 3;              // nLinkType of a record bound to no drive
+constexpr int kOsciDeletedDrive = 128;      // nDriveNo after the main frame deleted the drive
+
+struct tagOsciChannel {
+  char16_t szName[100];  // drive name, a backslash, signal name
+  char16_t szDesc[320];
+  std::int32_t nKind;
+  std::int32_t nScaleKind;
+  float fFactor;
+  const std::uint16_t* pRefValue[kOsciReferenceSlots];  // into the drive's raw parameter values
+  std::int32_t nFullScale;
+  std::int32_t nPrecision;
+  float fRefFactor[kOsciReferenceSlots];
+  std::int32_t bRefFactor[kOsciReferenceSlots];
+  std::int32_t nRefScale[kOsciReferenceSlots];
+  std::int32_t bCanInvert;
+  std::int32_t bInvert;
+  std::int32_t nBit;
+  std::int32_t nDriveNo;  // 1-based position in g_DriveList; 0 none; 128 drive deleted
+  std::int32_t nPenWidth;
+  std::int32_t nPenStyle;
+  std::int32_t nMax;
+  std::int32_t nMin;
+  std::int32_t nScaleMax;
+  std::int32_t nScaleMin;
+  std::int16_t sScale;
+  std::int16_t sRadix;
+  std::int32_t nLastSeq;
+  char16_t szModel[256];
+  char16_t szVersion[256];
+  std::int32_t nRegister;
+  std::int32_t nSelectAddr;
+  std::int32_t nRow;
+  std::int32_t nOrder;
+  COLORREF crColour;
+  char16_t szUnit[8];
+  std::int32_t bEnabled;
+  std::int32_t bShown;
+  std::int32_t bHasData;
+  std::int32_t nLinkType;  // 1 Ethernet, 0 serial, 3 none
+  const void* pSignal;     // the row of the drive's signal table
+  std::int32_t* pRing;
+};
+
+struct tagOsciZoomRange {
+  std::int32_t nMax;
+  std::int32_t nMin;
+  std::int32_t bActive;
+};
+
+struct tagOsciStore {
+  std::int32_t Ring[kOsciChannelSlots][kOsciRingLength];
+  std::int32_t ScratchRing[kOsciRingLength];
+  tagOsciChannel Channel[kOsciChannelSlots + 1];  // record 20: only pRing (the scratch ring)
+  std::int32_t nChannels;
+  char16_t szComment[320];
+  char16_t szTrendFile[260];
+  COLORREF crDefault[kOsciChannelSlots];
+  std::int32_t nZoomSavedNewest;
+  float fZoomSavedSpan;
+  std::int32_t nZoomActive;
+  std::int32_t bZoomFirst;
+  std::int32_t bZoomApplied;
+  tagOsciZoomRange ZoomRange[kOsciChannelSlots];
+};
+
+struct tagOsciSelect {
+  std::uint32_t nKey;  // drive number << 24 | bit number << 16 | row; 0 = free
+  std::uint32_t bNew;  // 1 = chosen, its channel record not made yet
+};
+
+constexpr std::uint32_t MakeOsciKey(int driveNo, int bit, int row) {
+  return (static_cast<std::uint32_t>(driveNo & 0xFF) << 24) |
+         (static_cast<std::uint32_t>(bit & 0xFF) << 16) | (static_cast<std::uint32_t>(row) & 0xFFFFu);
+}
+constexpr int OsciKeyDrive(std::uint32_t key) { return static_cast<int>(key >> 24); }
+constexpr int OsciKeyBit(std::uint32_t key) { return static_cast<int>((key >> 16) & 0xFF); }
+constexpr int OsciKeyRow(std::uint32_t key) { return static_cast<int>(key & 0xFFFF); }
+
+extern tagOsciStore g_OsciStore;
+extern tagOsciSelect g_OsciSelect[kOsciChannelSlots];
+
+// Flags shared with the main frame and the drive code. Read on several threads.
+extern std::atomic<std::int32_t> g_bOsciRunning;          // sampling runs on some drive
+extern std::atomic<std::int32_t> g_bOsciFaultUpload;      // a fault waveform is being uploaded
+extern std::atomic<std::int32_t> g_bOsciAutoSave;         // long recordings saved in segments
+extern std::atomic<std::int32_t> g_bOsciHistoryShown;     // the chart shows a loaded recording
+extern std::atomic<std::int32_t> g_bMachineListChanging;  // the drive list is being renumbered
+extern std::int32_t g_nOsciPacketPeriod;                  // ms per 64-sample packet
+extern COLORREF g_crOsciGrid, g_crOsciRuler, g_crOsciFont, g_crOsciSurround, g_crOsciBackground;
+extern std::string g_strOsciAutoSaveDir;
+
+// Default colour of each channel slot (0x00BBGGRR).
+extern const COLORREF kOsciDefaultColours[kOsciChannelSlots];
+
+// Store initialisation; runs once before main. Safe to call again (tests).
+void InitOsciStore();
+// Resets record k (0..19) of the channel array and fills ring k with the no-sample value.
+void ResetOsciChannel(tagOsciChannel* channels, int k);
+// Fills all rings with the no-sample value, resets records 0..19 (radix stays 0) and clears the
+// channel count, comment and trend-file path. Zoom state, default colours and g_OsciSelect stay.
+void ResetOsciStore();
+
+// UTF-8 into a fixed UTF-16 field: at most N - 1 units, never a split surrogate pair; invalid
+// UTF-8 bytes become U+FFFD.
+void OsciTextSet(char16_t* dest, std::size_t width, std::string_view utf8);
+template <std::size_t N>
+void OsciTextSet(char16_t (&dest)[N], std::string_view utf8) {
+  OsciTextSet(dest, N, utf8);
+}
+// A terminated UTF-16 field (at most width units read) as UTF-8.
+std::string OsciTextGet(const char16_t* src, std::size_t width);
+template <std::size_t N>
+std::string OsciTextGet(const char16_t (&src)[N]) {
+  return OsciTextGet(src, N);
+}
