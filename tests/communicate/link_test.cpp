@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -183,6 +185,30 @@ TEST(UdpLink, DisconnectingOneLinkLeavesTheOtherWorking) {
   std::uint8_t buf[8];
   platform::UdpEndpoint from;
   EXPECT_EQ(b.sock.Receive(buf, sizeof buf, 2000, &from), 2);
+}
+
+}  // namespace
+
+namespace {
+
+std::atomic<int> g_pumps{0};
+void CountPump() { ++g_pumps; }
+
+// A join keeps calling the program's pump hook until the thread has ended, so a user
+// interface that joins a link thread keeps processing its events meanwhile.
+TEST(CommuThread, JoinCallsThePumpHookUntilTheThreadEnds) {
+  CCommuThread::SetPumpHook(&CountPump);
+  g_pumps = 0;
+  CCommuThread t;
+  ASSERT_TRUE(t.Start([] {
+    while (g_pumps < 3) std::this_thread::yield();
+  }));
+  EXPECT_FALSE(t.Start([] {})) << "one thread at a time";
+  t.Join();
+  CCommuThread::SetPumpHook(nullptr);
+  EXPECT_GE(g_pumps, 3);
+  EXPECT_FALSE(t.IsHeld());
+  t.Join();  // nothing held: returns at once
 }
 
 }  // namespace
