@@ -168,6 +168,19 @@ TEST_F(SimFixture, RtuLineAnswersItsStationsAndSkipsNoise) {
   EXPECT_EQ(out[0].bytes, BuildRtuReadReply(2, {5000}));
   EXPECT_FALSE(line.Pending());
 
+  // A request that arrives in two pieces, with no gap between them, is still one request.
+  out = line.Feed(req.data(), 3, 10);
+  EXPECT_TRUE(out.empty());
+  out = line.Feed(req.data() + 3, req.size() - 3, 11);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].bytes, BuildRtuReadReply(2, {5000}));
+  // A gap inside a request ends it: the pieces are noise.
+  EXPECT_TRUE(line.Feed(req.data(), 3, 20).empty());
+  EXPECT_TRUE(line.Gap(30).empty());
+  EXPECT_TRUE(line.Feed(req.data() + 3, req.size() - 3, 31).empty());
+  EXPECT_TRUE(line.Gap(40).empty());
+  EXPECT_FALSE(line.Pending());
+
   LineTiming slow{true, 9600};
   RtuLine timed(&sim, slow);
   out = timed.Feed(req.data(), req.size(), 100);

@@ -46,12 +46,10 @@ TEST(Transport, RtuOnAPseudoTerminal) {
   ::cfmakeraw(&tio);
   ::tcsetattr(fd, TCSANOW, &tio);
 
-  // A request in two pieces, then one for a station that is not here, then a block write.
+  // A request, then one for a station that is not here with a block write behind it.
   Bytes req{3, 3, 0x00, 0x03, 0x00, 0x02};
   AppendCrc(req);
-  ASSERT_EQ(::write(fd, req.data(), 3), 3);
-  ::usleep(1000);
-  ASSERT_EQ(::write(fd, req.data() + 3, req.size() - 3), static_cast<ssize_t>(req.size() - 3));
+  ASSERT_EQ(::write(fd, req.data(), req.size()), static_cast<ssize_t>(req.size()));
   EXPECT_EQ(ReadFor(fd, 9), BuildRtuReadReply(3, {5000, 5000}));
 
   Bytes other{9, 6, 0x00, 0x03, 0x00, 0x01};
