@@ -6,9 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+// The shipped run-time data: the build copies data/ into the bin folder.
+inline std::filesystem::path ShippedDataDir() {
+  if (const char* src = std::getenv("KV_SOURCE_DIR")) return std::filesystem::path(src) / "data";
+  const char* bin = std::getenv("KV_BIN_DIR");
+  return bin ? std::filesystem::path(bin) : std::filesystem::path("data");
+}
 
 class ModelFolderTest : public ::testing::Test {
  protected:
