@@ -65,6 +65,36 @@ TEST(Transport, RtuOnAPseudoTerminal) {
   EXPECT_EQ(sim.Drives()[0]->drive->Map().Value(0x0006), 100);
 }
 
+TEST(Transport, RtuOnAGivenSerialDevice) {
+  // A pseudo-terminal made here stands in for the device: drivesim opens its slave side as a
+  // serial port, the test talks on the master side as the bus.
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  char name[128];
+  ASSERT_EQ(::ptsname_r(master, name, sizeof name), 0);
+  Simulator sim;
+  {
+    std::lock_guard<std::mutex> hold(sim.Lock());
+    sim.Add(LinkKind::Serial, 1, BuiltinModel(), platform::MonotonicMs());
+  }
+  std::string err;
+  std::unique_ptr<ByteLink> link = OpenSerialDevice(name, platform::SerialSettings{19200, 8, platform::Parity::Even, 1}, &err);
+  ASSERT_TRUE(link) << err;
+  SerialServer server(&sim, std::move(link), LineTiming{false, 19200});
+  server.Start();
+  Bytes req{1, 3, 0x21, 0x03, 0x00, 0x01};
+  AppendCrc(req);
+  ASSERT_EQ(::write(master, req.data(), req.size()), static_cast<ssize_t>(req.size()));
+  EXPECT_EQ(ReadFor(master, 7), BuildRtuReadReply(1, {267}));
+  server.Stop();
+  ::close(master);
+
+  EXPECT_FALSE(OpenSerialDevice("/dev/nonexistent-drivesim", platform::SerialSettings{}, &err));
+  EXPECT_NE(err.find("/dev/nonexistent-drivesim"), std::string::npos) << err;
+}
+
 TEST(Transport, UdpDriveAndItsOscilloscopeStream) {
   Simulator sim;
   SimDrive* d = nullptr;
