@@ -281,7 +281,7 @@ std::int32_t CCommuManage::UserGetIsExist(tagSerialInfo info) const {
 }
 
 void CCommuManage::UserSetOscilloCallBack(FunCallback_OscilloData callback, void* user) {
-  std::lock_guard<std::mutex> g(m_oscMutex);
+  std::lock_guard<std::recursive_mutex> g(m_oscMutex);
   m_pFunOscillo = callback;
   m_pOscilloUser = user;
 }

@@ -50,7 +50,8 @@ class CCommuManage {
   // monotonic clock).
   static std::uint32_t UserGetMillisecond();
   // The oscilloscope stream callback; null switches it off. Once this returns, the previous
-  // callback is not running and will not be called again.
+  // callback is not running and will not be called again (so this waits for a running one:
+  // do not call it while holding a lock that the callback takes).
   void UserSetOscilloCallBack(FunCallback_OscilloData callback, void* user);
 
   // UDP: the local address the link binds at its next connect (empty: every local address).
@@ -121,7 +122,7 @@ class CCommuManage {
   bool m_bOwnsLink = true;
   int m_nCursor = 0;
   std::uint32_t m_nIdle = 0;
-  std::mutex m_oscMutex;
+  std::recursive_mutex m_oscMutex;  // held while the oscilloscope callback runs
   FunCallback_OscilloData m_pFunOscillo = nullptr;
   void* m_pOscilloUser = nullptr;
   std::mutex m_wakeMutex;

@@ -104,6 +104,6 @@ void CCommuManage::EthernetUDP_DealWith_RecvOscillo(const std::uint8_t* bytes, s
   if (!kvcomm::ParseOscilloDatagram(bytes, length, &d)) return;
   // Only a drive that talks over this manager may feed the oscilloscope.
   if (!IsKnownDevice(source)) return;
-  std::lock_guard<std::mutex> g(m_oscMutex);
+  std::lock_guard<std::recursive_mutex> g(m_oscMutex);
   if (m_pFunOscillo) m_pFunOscillo(m_pOscilloUser, source, d.bodyCount, d.value18, d.value4, d.bodies);
 }

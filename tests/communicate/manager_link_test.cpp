@@ -1,0 +1,122 @@
+// A UDP link manager from the registry on real sockets: the drive on 127.0.0.2, a stranger on
+// 127.0.0.3 with the same port numbers. Only the drive's reply and stream count.
+#include "tests/communicate/fake_link.h"
+#include "tests/communicate/peers.h"
+
+#include "communicate/commu_action.h"
+#include "communicate/wire_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+int g_drive;
+
+struct Seen {
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::uint32_t> oscilloFrom;
+  std::vector<std::uint16_t> values;
+  int replies = 0;
+  std::uint8_t result = 0xFF;
+
+  static void Oscillo(void* user, std::uint32_t src, std::uint16_t, std::uint16_t, std::uint32_t, const std::uint8_t*) {
+    auto* s = static_cast<Seen*>(user);
+    std::lock_guard<std::mutex> g(s->m);
+    s->oscilloFrom.push_back(src);
+    s->cv.notify_all();
+  }
+  static void Reply(void* user, std::uint32_t, std::uint32_t, std::uint8_t, std::uint32_t, std::uint32_t count,
+                    std::uint16_t* data, std::uint32_t, enCommuType, enCommuState, std::uint8_t result) {
+    auto* s = static_cast<Seen*>(user);
+    std::lock_guard<std::mutex> g(s->m);
+    ++s->replies;
+    s->result = result;
+    s->values.assign(data, data + count);
+    s->cv.notify_all();
+  }
+  template <class P>
+  bool Wait(P pred) {
+    std::unique_lock<std::mutex> lk(m);
+    return cv.wait_for(lk, std::chrono::seconds(5), pred);
+  }
+};
+
+Bytes ReadReply(std::uint32_t tag, std::uint16_t a, std::uint16_t b) {
+  Bytes p{0, 0, 0, 0};
+  kvtest::PutLe(p, 2, 4);
+  kvtest::PutLe(p, a, 2);
+  kvtest::PutLe(p, b, 2);
+  return kvtest::UdpDatagram(3, 1, tag, p);
+}
+
+Bytes OscilloDatagram() {
+  Bytes p;
+  kvtest::PutLe(p, 1, 2);  // one body
+  kvtest::PutLe(p, 0, 2);
+  p.resize(p.size() + kOscilloBodyBytes, 0);
+  return kvtest::UdpDatagram(10, 2, 0, p);
+}
+
+TEST(UdpManager, OnlyTheDrivesReplyAndStreamCount) {
+  const std::uint16_t port = kvtest::FreeUdpPort(), osc = kvtest::FreeUdpPort();
+  platform::UdpSocket drive, stranger;
+  ASSERT_TRUE(drive.Bind("127.0.0.2", port)) << drive.LastError();
+  ASSERT_TRUE(stranger.Bind("127.0.0.3", port)) << stranger.LastError();
+
+  CCommuAction reg;
+  reg.SetEthernetBindAddress("127.0.0.1");
+  CCommuManage* mgr = reg.GetEthernetUDPManager(port, osc, &g_drive);
+  ASSERT_NE(mgr, nullptr) << reg.GetLastError();
+  Seen seen;
+  mgr->UserSetOscilloCallBack(&Seen::Oscillo, &seen);
+
+  // The drive holds the manager: its (suspended) poll stays queued.
+  tagTaskItem poll = kvtest::MakeTask(TaskType_Cycle1, 3, 0x100, 2, kvtest::kLoopback2, 0x1100, nullptr, 1000, 1, 60000);
+  ASSERT_TRUE(mgr->UserAddTask(poll));
+  ASSERT_TRUE(mgr->UserModifyTask(tagUserAction{UserAction_Device, 0, UserField_State, kvtest::kLoopback2, 0, 0},
+                                  TaskState_Suspend));
+  tagTaskItem read = kvtest::MakeTask(TaskType_Once1, 3, 0x10, 2, kvtest::kLoopback2, 0x01020010, nullptr, 2000, 1);
+  read.callback = &Seen::Reply;
+  read.user = &seen;
+  ASSERT_TRUE(mgr->UserAddTask(read));
+
+  std::uint8_t buf[64];
+  platform::UdpEndpoint from;
+  int n = 0;
+  // The first datagram may still be the suspended poll's only send; wait for the read.
+  for (int i = 0; i < 3; ++i) {
+    n = drive.Receive(buf, sizeof buf, 2000, &from);
+    if (n == 24 && kvcomm::get_u32le(buf + 4) == 0x01020010) break;
+  }
+  ASSERT_EQ(n, 24);
+  const platform::UdpEndpoint library{kvtest::kLoopback1, port};
+  const Bytes fake = ReadReply(0x01020010, 0xBAD, 0xBAD);
+  ASSERT_TRUE(stranger.SendTo(fake.data(), fake.size(), library));
+  const Bytes real = ReadReply(0x01020010, 7, 8);
+  ASSERT_TRUE(drive.SendTo(real.data(), real.size(), library));
+  ASSERT_TRUE(seen.Wait([&] { return seen.replies == 1; }));
+  EXPECT_EQ(seen.result, 0);
+  EXPECT_EQ(seen.values, (std::vector<std::uint16_t>{7, 8}));
+
+  const Bytes stream = OscilloDatagram();
+  const platform::UdpEndpoint scope{kvtest::kLoopback1, osc};
+  ASSERT_TRUE(stranger.SendTo(stream.data(), stream.size(), scope));
+  ASSERT_TRUE(drive.SendTo(stream.data(), stream.size(), scope));
+  ASSERT_TRUE(seen.Wait([&] { return !seen.oscilloFrom.empty(); }));
+  {
+    std::lock_guard<std::mutex> g(seen.m);
+    EXPECT_EQ(seen.oscilloFrom, (std::vector<std::uint32_t>{kvtest::kLoopback2}));
+  }
+  mgr->UserSetOscilloCallBack(nullptr, nullptr);
+  reg.RemoveManager(mgr, &g_drive);
+}
+
+}  // namespace
