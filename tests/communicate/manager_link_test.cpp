@@ -119,4 +119,40 @@ TEST(UdpManager, OnlyTheDrivesReplyAndStreamCount) {
   reg.RemoveManager(mgr, &g_drive);
 }
 
+// A serial manager on a pseudo-terminal: noise on the line before the reply is skipped, and a
+// write that the drive answers with an exception completes with its code.
+TEST(SerialManager, ReplyAfterNoiseAndAnExceptionOnAPty) {
+  kvtest::PtyPeer pty;
+  CCommuAction reg;
+  const std::string path = pty.SlavePath();
+  reg.SetComPortResolver([path](int) { return path; });
+  CCommuManage* mgr = reg.GetSerialManager(tagSerialInfo{2, 115200, 8, 1, 'n'}, &g_drive);
+  ASSERT_NE(mgr, nullptr) << reg.GetLastError();
+  Seen seen;
+
+  tagTaskItem read = kvtest::MakeTask(TaskType_Once1, 3, 0x10, 2, 5, 0x01020010, nullptr, 2000, 1);
+  read.callback = &Seen::Reply;
+  read.user = &seen;
+  ASSERT_TRUE(mgr->UserAddTask(read));
+  EXPECT_EQ(pty.Receive(8), kvtest::WithCrc({0x05, 0x03, 0x00, 0x10, 0x00, 0x02}));
+  Bytes wire{0x11, 0x05};  // a stray station byte right before the real one
+  const Bytes reply = kvtest::WithCrc({0x05, 0x03, 0x04, 0x00, 0x07, 0x00, 0x08});
+  wire.insert(wire.end(), reply.begin(), reply.end());
+  ASSERT_TRUE(pty.Send(wire));
+  ASSERT_TRUE(seen.Wait([&] { return seen.replies == 1; }));
+  EXPECT_EQ(seen.result, 0);
+  EXPECT_EQ(seen.values, (std::vector<std::uint16_t>{7, 8}));
+
+  tagTaskItem write = kvtest::MakeTask(TaskType_Once0, 6, 0x3200, 1, 5, 0x13200, nullptr, 2000, 1);
+  write.data[0] = 1;
+  write.callback = &Seen::Reply;
+  write.user = &seen;
+  ASSERT_TRUE(mgr->UserAddTask(write));
+  EXPECT_EQ(pty.Receive(8).size(), 8u);
+  ASSERT_TRUE(pty.Send(kvtest::WithCrc({0x05, 0x86, 0x03})));
+  ASSERT_TRUE(seen.Wait([&] { return seen.replies == 2; }));
+  EXPECT_EQ(seen.result, 3);
+  reg.RemoveManager(mgr, &g_drive);
+}
+
 }  // namespace
