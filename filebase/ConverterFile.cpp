@@ -57,6 +57,7 @@ enErrorMessage CConverterFile::Open(const std::string& projectFolder, const tagC
   if (entry == nullptr || projectFolder.empty()) return EM_BAD_ARGUMENT;
   std::string folder;
   if (!ChildPath(projectFolder, entry->name, folder)) return EM_BAD_ARGUMENT;
+  CloseFiles();
   if (!MakeFolder(folder)) return EM_CREATE_FAILED;
   m_folder = folder;
   m_info = *entry;
@@ -78,6 +79,10 @@ enErrorMessage CConverterFile::Open(const std::string& projectFolder, const tagC
 
 void CConverterFile::Close() {
   Guard g(m_lock);
+  CloseFiles();
+}
+
+void CConverterFile::CloseFiles() {
   for (CDataFile* f : {&m_runtime, &m_log, &m_fault, &m_state, &m_alarmHandle, &m_mark, &m_modify}) f->Close();
   for (CDataFile& slot : m_cache) slot.Close();
   m_config.CloseBaseFile();
@@ -90,9 +95,11 @@ tagConverterInfo CConverterFile::GetInfo() const {
   return m_info;
 }
 
-void CConverterFile::ModifyInfo(const tagConverterInfo* entry) {
+bool CConverterFile::ModifyInfo(const tagConverterInfo* entry) {
   Guard g(m_lock);
-  if (entry != nullptr) m_info = *entry;
+  if (entry == nullptr || !IsSafeName(entry->name)) return false;
+  m_info = *entry;
+  return true;
 }
 
 std::string CConverterFile::GetFolder() const {

@@ -39,7 +39,9 @@ class CConverterFile {
   // Copies the drive's files into <folder>/<drive name>/; false when something was not copied.
   bool SaveAs(const std::string& folder);
   tagConverterInfo GetInfo() const;
-  void ModifyInfo(const tagConverterInfo* entry);
+  // Copies every field of entry; false (nothing changed) for a null entry or one whose name could
+  // not be a folder name.
+  bool ModifyInfo(const tagConverterInfo* entry);
   // The record folder (no trailing '/'); empty while not open.
   std::string GetFolder() const;
 
@@ -105,6 +107,7 @@ class CConverterFile {
   std::string DayPath(int kind, int month, int day) const;
   CDataFile& Today(int kind);
 
+  void CloseFiles();
   void CheckTime();
   enErrorMessage OpenDayFile(int kind);
   bool EmptyIfStale(CDataFile& file, int month, int day);

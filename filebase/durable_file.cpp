@@ -55,12 +55,19 @@ std::int64_t StatWriteMs(const struct stat& st) {
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
 }
 
+// A replacement keeps the mode of the file it replaces; a new file is readable by everyone, as
+// a file the user saves would be.
+mode_t ModeFor(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+}
+
 // A locked temporary file holding data, synced; -1 on failure (nothing left behind).
 int WriteTemp(const std::string& path, const void* data, std::size_t n, std::int64_t writeMs,
               std::string& tempPath) {
   const int fd = MakeTempBeside(path, tempPath);
   if (fd < 0) return -1;
-  bool ok = TryLockFile(fd) && WriteAllAt(fd, data, n, 0);
+  bool ok = fchmod(fd, ModeFor(path)) == 0 && TryLockFile(fd) && WriteAllAt(fd, data, n, 0);
   if (ok) {
     SetWriteTime(fd, writeMs >= 0 ? writeMs : platform::WallEpochMs());
     ok = fsync(fd) == 0;
@@ -195,13 +202,26 @@ int CreateFileExclusive(const std::string& path, const void* data, std::size_t n
   const int linked = link(tempPath.c_str(), path.c_str());
   const int linkErr = errno;
   unlink(tempPath.c_str());
-  if (linked != 0) {
-    close(fd);
-    exists = linkErr == EEXIST;
+  if (linked == 0) {
+    SyncFolder(FolderOrDot(path));
+    return fd;
+  }
+  close(fd);
+  exists = linkErr == EEXIST;
+  if (exists || (linkErr != EPERM && linkErr != EOPNOTSUPP && linkErr != ENOSYS)) return -1;
+  // A file system without hard links (a FAT stick): create in place, exclusively.
+  const int direct = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (direct < 0) {
+    exists = errno == EEXIST;
+    return -1;
+  }
+  if (!TryLockFile(direct) || !WriteAllAt(direct, data, n, 0) || fsync(direct) != 0) {
+    close(direct);
+    unlink(path.c_str());
     return -1;
   }
   SyncFolder(FolderOrDot(path));
-  return fd;
+  return direct;
 }
 
 bool IsFileBusy(const std::string& path) {

@@ -142,6 +142,18 @@ TEST_F(ContainerTest, ClearLeavesTwoMagics) {
   EXPECT_EQ(ReadRaw(p), Container({'a'}));
 }
 
+TEST_F(ContainerTest, ReplacedFilesKeepTheirMode) {
+  const std::string p = Path("mode.db");
+  CFileBase f;
+  ASSERT_EQ(f.OpenBaseFile(p), EM_SUCCESS);
+  using std::filesystem::perms;
+  const auto mode = [&] { return std::filesystem::status(p).permissions() & perms::all; };
+  EXPECT_EQ(mode(), perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+  std::filesystem::permissions(p, perms::owner_read | perms::owner_write);
+  ASSERT_EQ(f.ClearBaseFile(), EM_SUCCESS);
+  EXPECT_EQ(mode(), perms::owner_read | perms::owner_write);
+}
+
 TEST_F(ContainerTest, ASecondObjectCannotOpenAnOpenFile) {
   const std::string p = Path("lock.db");
   CFileBase first;

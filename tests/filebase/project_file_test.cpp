@@ -17,24 +17,6 @@ using Bytes = std::vector<unsigned char>;
 
 Bytes TextBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-tagConverterInfo SerialDrive(const std::string& name) {
-  tagConverterInfo e;
-  e.model = "ZQ45";
-  e.version = "1.02";
-  e.name = name;
-  e.linkKind = 0;
-  e.ip = -1;
-  e.port = -1;
-  e.oscPort = 0;
-  e.comPort = 1;
-  e.station = 1;
-  e.baud = 9600;
-  e.dataBits = 8;
-  e.stopBits = 1;
-  e.parity = 'N';
-  return e;
-}
-
 std::int64_t Epoch(int y, int mo, int d) { return platform::FromLocalTime({y, mo, d, 12, 0, 0, 0}); }
 
 class ProjectFileTest : public fbtest::TempFolderTest {};
@@ -57,8 +39,8 @@ TEST_F(ProjectFileTest, NewProjectHasItsTwentyFiveByteText) {
 TEST_F(ProjectFileTest, EntriesAreWrittenAsDecimalFieldsAndReadBack) {
   CProjectFile p;
   ASSERT_EQ(p.CreateProject(dir, "Plant", nullptr), EM_SUCCESS);
-  const tagConverterInfo serial = SerialDrive("Pump 1");
-  tagConverterInfo eth = SerialDrive("Fan");
+  const tagConverterInfo serial = fbtest::SerialEntry("Pump 1");
+  tagConverterInfo eth = fbtest::SerialEntry("Fan");
   eth.linkKind = 1;
   eth.ip = static_cast<std::int32_t>(0xC0A8010Au);  // 192.168.1.10
   eth.port = 5000;
@@ -153,7 +135,7 @@ TEST_F(ProjectFileTest, TheTextLimitBindsTheNumberOfDrives) {
   ASSERT_EQ(p.CreateProject(dir, "P", nullptr), EM_SUCCESS);
   int added = 0;
   while (true) {
-    const tagConverterInfo e = SerialDrive("Drive number " + std::to_string(added));
+    const tagConverterInfo e = fbtest::SerialEntry("Drive number " + std::to_string(added));
     if (!p.AddConverter(&e)) break;
     ++added;
   }
@@ -165,7 +147,7 @@ TEST_F(ProjectFileTest, TheTextLimitBindsTheNumberOfDrives) {
   EXPECT_GT(size, 4096u - 80);
   // A field holding a separator would split the entry on the next read: refused.
   p.DelConverter("Drive number 0");
-  tagConverterInfo sneaky = SerialDrive("ok");
+  tagConverterInfo sneaky = fbtest::SerialEntry("ok");
   sneaky.version = "1/^/2";
   EXPECT_FALSE(p.AddConverter(&sneaky));
   EXPECT_FALSE(p.setMaxNameNum("7/*/"));
@@ -177,14 +159,14 @@ TEST_F(ProjectFileTest, EntriesChangeAndTheCloseStampsTheDate) {
   platform::ManualClock clock(Epoch(2026, 12, 19));
   CProjectFile p;
   ASSERT_EQ(p.CreateProject(dir, "P", nullptr), EM_SUCCESS);
-  const tagConverterInfo a = SerialDrive("A");
-  const tagConverterInfo b = SerialDrive("B");
+  const tagConverterInfo a = fbtest::SerialEntry("A");
+  const tagConverterInfo b = fbtest::SerialEntry("B");
   ASSERT_TRUE(p.AddConverter(&a));
   ASSERT_TRUE(p.AddConverter(&b));
   tagConverterInfo b2 = b;
   b2.baud = 19200;
   EXPECT_TRUE(p.ModifyConverterInfo(&b2));
-  tagConverterInfo nobody = SerialDrive("C");
+  tagConverterInfo nobody = fbtest::SerialEntry("C");
   EXPECT_FALSE(p.ModifyConverterInfo(&nobody));
   EXPECT_TRUE(p.DelConverter("A"));
   EXPECT_EQ(p.GetInfo().count, 1);

@@ -15,21 +15,6 @@ using fbtest::WriteRaw;
 
 std::int64_t At(int y, int mo, int d) { return platform::FromLocalTime({y, mo, d, 12, 0, 0, 0}); }
 
-tagConverterInfo Drive(const std::string& name) {
-  tagConverterInfo e;
-  e.model = "ZQ45";
-  e.version = "1.0";
-  e.name = name;
-  e.linkKind = 0;
-  e.comPort = 1;
-  e.station = 1;
-  e.baud = 9600;
-  e.dataBits = 8;
-  e.stopBits = 1;
-  e.parity = 'N';
-  return e;
-}
-
 tagValueInfo Rec(int v) {
   tagValueInfo r;
   r.nValues = 1;
@@ -42,10 +27,10 @@ class ProjectManagerTest : public fbtest::TempFolderTest {
   // Creates project P in dir with the given drives, then closes it (date stamped).
   void MakeProject(const std::vector<std::string>& drives) {
     CProjectAllFile p;
-    const tagConverterInfo first = Drive(drives.front());
+    const tagConverterInfo first = fbtest::SerialEntry(drives.front());
     ASSERT_EQ(p.CreateProject(dir, "P", &first), EM_SUCCESS);
     for (const auto& d : drives) {
-      const tagConverterInfo e = Drive(d);
+      const tagConverterInfo e = fbtest::SerialEntry(d);
       ASSERT_EQ(p.AddConverter(&e), EM_SUCCESS) << d;
     }
     ASSERT_TRUE(p.CloseProject());
@@ -115,11 +100,11 @@ TEST_F(ProjectManagerTest, DrivesAreAddedAndDeletedWithTheirFolders) {
   MakeProject({"A"});
   CProjectAllFile p;
   ASSERT_EQ(p.OpenProject(ProjectPath()), EM_SUCCESS);
-  const tagConverterInfo a = Drive("A");
+  const tagConverterInfo a = fbtest::SerialEntry("A");
   EXPECT_EQ(p.AddConverter(&a), EM_DRIVE_REFUSED);
   EXPECT_EQ(p.AddConverter(nullptr), EM_BAD_ARGUMENT);
   for (const char* bad : {"", ".", "..", "x/y", " x"}) {
-    const tagConverterInfo e = Drive(bad);
+    const tagConverterInfo e = fbtest::SerialEntry(bad);
     EXPECT_EQ(p.AddConverter(&e), EM_BAD_ARGUMENT) << bad;
   }
   EXPECT_EQ(p.DelConverter("A"), EM_ONLY_DRIVE);
@@ -127,7 +112,7 @@ TEST_F(ProjectManagerTest, DrivesAreAddedAndDeletedWithTheirFolders) {
   // A leftover folder of an earlier drive lends the new drive nothing.
   fs::create_directories(dir + "/P/B/3");
   WriteRaw(dir + "/P/B/mark.db", fbtest::Container({0x01, 0x00, 5, 0, 0, 0}));
-  const tagConverterInfo b = Drive("B");
+  const tagConverterInfo b = fbtest::SerialEntry("B");
   ASSERT_EQ(p.AddConverter(&b), EM_SUCCESS);
   EXPECT_EQ(p.FindConverterFile("B")->GetMarkCount(), 0);
   ASSERT_TRUE(p.FindConverterFile("B")->AddMark(Rec(1)));
@@ -135,7 +120,7 @@ TEST_F(ProjectManagerTest, DrivesAreAddedAndDeletedWithTheirFolders) {
   EXPECT_FALSE(fs::exists(dir + "/P/B"));
   EXPECT_EQ(p.GetInfo().count, 1);
   // A drive whose folder cannot be made is not left in the project.
-  const tagConverterInfo clash = Drive("P.zek");
+  const tagConverterInfo clash = fbtest::SerialEntry("P.zek");
   EXPECT_EQ(p.AddConverter(&clash), EM_CREATE_FAILED);
   EXPECT_EQ(p.GetInfo().count, 1);
   EXPECT_TRUE(p.CloseProject());
@@ -163,7 +148,7 @@ TEST_F(ProjectManagerTest, CreateReplacesAnOlderProjectAndItsLeftoverDriveFolder
   CProjectAllFile p;
   ASSERT_EQ(p.OpenProject(ProjectPath()), EM_SUCCESS);
   ASSERT_TRUE(p.FindConverterFile("A")->AddMark(Rec(1)));
-  const tagConverterInfo first = Drive("A");
+  const tagConverterInfo first = fbtest::SerialEntry("A");
   ASSERT_EQ(p.CreateProject(dir, "P", &first), EM_SUCCESS);  // the open project is closed first
   EXPECT_EQ(p.GetInfo().count, 0);
   EXPECT_FALSE(fs::exists(dir + "/P/A"));

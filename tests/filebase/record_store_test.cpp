@@ -103,6 +103,13 @@ TEST_F(RecordStoreTest, RecordsSurviveAReopenAndDuplicatesAreLeftOut) {
   EXPECT_EQ(s.GetLog(1), nullptr);
   EXPECT_TRUE(s.DelMark(0));
   EXPECT_EQ(s.GetMarkCount(), 0);
+  tagConverterInfo moved = x;
+  moved.comPort = 4;
+  EXPECT_TRUE(s.ModifyInfo(&moved));
+  EXPECT_EQ(s.GetInfo().comPort, 4);
+  moved.name = "a/b";
+  EXPECT_FALSE(s.ModifyInfo(&moved));
+  EXPECT_EQ(s.GetInfo().name, "X");
 }
 
 TEST_F(RecordStoreTest, TheDayRollsOverAtMidnightAndAcrossMonths) {

@@ -9,7 +9,28 @@
 #include <string>
 #include <vector>
 
+#include "filebase/ConverterInfo.h"
+
 namespace fbtest {
+
+// A drive on COM1, station 1, 9600 8N1.
+inline tagConverterInfo SerialEntry(const std::string& name) {
+  tagConverterInfo e;
+  e.model = "ZQ45";
+  e.version = "1.02";
+  e.name = name;
+  e.linkKind = 0;
+  e.ip = -1;
+  e.port = -1;
+  e.oscPort = 0;
+  e.comPort = 1;
+  e.station = 1;
+  e.baud = 9600;
+  e.dataBits = 8;
+  e.stopBits = 1;
+  e.parity = 'N';
+  return e;
+}
 
 inline std::string MakeTempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "kvfile-XXXXXX").string();
