@@ -152,6 +152,45 @@ void BM_UdpRead16(benchmark::State& state) {
 }
 BENCHMARK(BM_UdpRead16)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// For comparison: the same request and reply bytes between two plain sockets, the caller
+// blocking on its own receive (no queue, no link threads), against the same peer.
+void BM_UdpRawRoundTrip(benchmark::State& state) {
+  platform::UdpSocket caller, peerSock;
+  if (!caller.Bind("127.0.0.1", 0) || !peerSock.Bind("127.0.0.2", caller.LocalPort())) {
+    state.SkipWithError("no loopback ports");
+    return;
+  }
+  PeerTimes times;
+  std::atomic<bool> stop{false};
+  std::thread peer(UdpPeer, &peerSock, &stop, &times);
+  std::uint8_t req[24] = {}, in[1024];
+  req[2] = 3;
+  put_u32le(req + 12, 8);
+  put_u32le(req + 20, 16);
+  std::vector<double> total;
+  const auto t0 = Clock::now();
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    caller.SendTo(req, sizeof req, platform::UdpEndpoint{0x7F000002, caller.LocalPort()});
+    platform::UdpEndpoint from;
+    if (caller.Receive(in, sizeof in, 1000, &from) <= 0) {
+      state.SkipWithError("no answer");
+      break;
+    }
+    total.push_back(Us(Clock::now() - start));
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  stop = true;
+  peerSock.Unblock();
+  peer.join();
+  if (total.empty()) return;
+  std::sort(total.begin(), total.end());
+  state.counters["requests_per_s"] = static_cast<double>(total.size()) / seconds;
+  state.counters["round_trip_mean_us"] = std::accumulate(total.begin(), total.end(), 0.0) / static_cast<double>(total.size());
+  state.counters["round_trip_p99_us"] = total[std::min(total.size() - 1, total.size() * 99 / 100)];
+}
+BENCHMARK(BM_UdpRawRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
 // A Modbus slave at station 1 on the master side of a pseudo-terminal.
 void PtyPeer(int fd, std::atomic<bool>* stop, PeerTimes* times) {
   std::vector<std::uint8_t> req;
