@@ -95,6 +95,9 @@ enErrorMessage CProjectAllFile::DelConverter(const std::string& name) {
   CProjectFile::DelConverter(name);
   (*it)->Close();
   m_stores.erase(it);
+  // The text is saved before the folder goes: a crash must not bring back a drive without its
+  // records. When the save fails the records stay on disk and the failure is reported.
+  if (!Save()) return EM_DRIVE_REFUSED;
   DelAllConverterFile(name);
   return EM_SUCCESS;
 }

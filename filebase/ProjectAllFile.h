@@ -25,6 +25,9 @@ class CProjectAllFile : public CProjectFile {
   bool CloseProject();
   // Adds an entry and its store. On any failure the project is as it was.
   enErrorMessage AddConverter(const tagConverterInfo* entry);
+  // Removes the entry and its store, saves the text and deletes the record folder. When the text
+  // cannot be saved the entry and store are gone all the same, the folder is kept and the result
+  // is EM_DRIVE_REFUSED.
   enErrorMessage DelConverter(const std::string& name);
   CConverterFile* FindConverterFile(const std::string& name);
   // Copies the project file to <path without ".zek">/<title>.zek and every drive's files beside

@@ -119,6 +119,14 @@ TEST_F(ProjectManagerTest, DrivesAreAddedAndDeletedWithTheirFolders) {
   EXPECT_EQ(p.DelConverter("B"), EM_SUCCESS);
   EXPECT_FALSE(fs::exists(dir + "/P/B"));
   EXPECT_EQ(p.GetInfo().count, 1);
+  {
+    CProjectFile onDisk;  // the deletion reached the text at once
+    p.CloseBaseFile();
+    ASSERT_EQ(onDisk.OpenProject(ProjectPath()), EM_SUCCESS);
+    EXPECT_EQ(onDisk.GetInfo().count, 1);
+    onDisk.CloseBaseFile();
+    ASSERT_EQ(p.OpenProject(ProjectPath()), EM_SUCCESS);
+  }
   // A drive whose folder cannot be made is not left in the project.
   const tagConverterInfo clash = fbtest::SerialEntry("P.zek");
   EXPECT_EQ(p.AddConverter(&clash), EM_CREATE_FAILED);
