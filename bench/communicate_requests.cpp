@@ -99,6 +99,7 @@ void RunReads(benchmark::State& state, CCommuManage& mgr, std::uint32_t device, 
   std::sort(added.begin(), added.end());
   state.counters["requests_per_s"] = static_cast<double>(added.size()) / seconds;
   state.counters["added_mean_us"] = std::accumulate(added.begin(), added.end(), 0.0) / static_cast<double>(added.size());
+  state.counters["added_p50_us"] = added[added.size() / 2];
   state.counters["added_p99_us"] = added[std::min(added.size() - 1, added.size() * 99 / 100)];
 }
 
@@ -187,6 +188,7 @@ void BM_UdpRawRoundTrip(benchmark::State& state) {
   std::sort(total.begin(), total.end());
   state.counters["requests_per_s"] = static_cast<double>(total.size()) / seconds;
   state.counters["round_trip_mean_us"] = std::accumulate(total.begin(), total.end(), 0.0) / static_cast<double>(total.size());
+  state.counters["round_trip_p50_us"] = total[total.size() / 2];
   state.counters["round_trip_p99_us"] = total[std::min(total.size() - 1, total.size() * 99 / 100)];
 }
 BENCHMARK(BM_UdpRawRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
