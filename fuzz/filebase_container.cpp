@@ -8,6 +8,7 @@
 #include "filebase_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzzfile::ScratchGuard guard;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   fuzzfile::WriteScratch(bytes);
   CFileBase f;

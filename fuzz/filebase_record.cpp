@@ -11,6 +11,7 @@
 #include "filebase_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzzfile::ScratchGuard guard;
   if (size == 0) return 0;
   bool torn = (data[0] & 1) != 0;
   std::string payload;

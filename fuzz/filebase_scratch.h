@@ -17,6 +17,11 @@ inline const std::string& ScratchPath() {
   return path;
 }
 
+// Removes the scratch file when a run ends, so nothing is left behind when the fuzzer stops.
+struct ScratchGuard {
+  ~ScratchGuard() { unlink(ScratchPath().c_str()); }
+};
+
 inline void WriteScratch(const std::string& bytes) {
   std::ofstream out(ScratchPath(), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
