@@ -2,12 +2,24 @@
 
 #include <atomic>
 
+#if KV_HAVE_COMMUNICATE
+#include "communicate/commu_action.h"
+#endif
+
 namespace {
 
 std::atomic<TaskSettingPush> g_testPush{nullptr};
 
-// Until the link-manager registry is linked in there is nothing queued to push into.
+#if KV_HAVE_COMMUNICATE
+// Every queued task of every manager of the link kind.
+void PushToRegistry(enTaskSettingField field, std::uint16_t value, bool serial) {
+  const tagUserAction everyTask{UserAction_All, 0, static_cast<std::int32_t>(field), 0, 0, 0};
+  g_CommuAction.ModifyTask(everyTask, value, serial ? 1 : 0);
+}
+#else
+// A build without the communication library has no link managers to push into.
 void PushToRegistry(enTaskSettingField, std::uint16_t, bool) {}
+#endif
 
 }  // namespace
 
