@@ -45,13 +45,19 @@ struct StatusRow {
   std::uint16_t reg;
   const char* name;
   int scale;
+  LiveValue value;
 };
 
 constexpr StatusRow kStatus[] = {
-    {0x3000, "Drive state", 1},         {0x3001, "Output frequency", -100}, {0x3002, "Reference frequency", -100},
-    {0x3003, "Output current", 10},     {0x3004, "Output voltage", 1},      {0x3005, "DC bus voltage", 1},
-    {0x3006, "Motor speed", -1},        {0x3007, "Output torque", -10},     {0x3008, "Output power", 10},
-    {0x3009, "Heatsink temperature", 1},
+    {0x3001, "Output frequency", -100, LiveValue::OutputFrequency},
+    {0x3002, "Reference frequency", -100, LiveValue::ReferenceFrequency},
+    {0x3003, "Output current", 10, LiveValue::OutputCurrent},
+    {0x3004, "Output voltage", 1, LiveValue::OutputVoltage},
+    {0x3005, "DC bus voltage", 1, LiveValue::BusVoltage},
+    {0x3006, "Motor speed", -1, LiveValue::Speed},
+    {0x3007, "Output torque", -10, LiveValue::Torque},
+    {0x3008, "Output power", 10, LiveValue::Power},
+    {0x3009, "Heatsink temperature", 1, LiveValue::Temperature},
 };
 
 }  // namespace
@@ -71,7 +77,8 @@ DriveModel BuiltinModel() {
   p.maxFrequencyParameter = 0x0004;
   p.accelTimeParameter = 0x0005;
   p.decelTimeParameter = 0x0006;
-  p.status = {0x3000, 0x3001, 0x3002, 0x3003, 0x3004, 0x3005, 0x3006, 0x3007, 0x3008, 0x3009};
+  p.status.state = 0x3000;
+  for (const StatusRow& row : kStatus) AddLive(p, row.reg, row.value);
   p.signals = {{0x3001, 0x3220, 0, "Output frequency"},
                {0x3003, 0x3221, 0, "Output current"},
                {0x3004, 0x3222, 0, "Output voltage"},
@@ -94,6 +101,11 @@ DriveModel BuiltinModel() {
     if (r.isSigned) r.value = static_cast<std::uint16_t>(static_cast<std::int16_t>(row.def));
     m.map.Define(row.reg, r);
   }
+  Register state;
+  state.role = RegisterRole::Status;
+  state.writable = false;
+  state.name = "Drive state";
+  m.map.Define(0x3000, state);
   for (const StatusRow& row : kStatus) {
     Register r;
     r.role = RegisterRole::Status;

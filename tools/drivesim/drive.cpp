@@ -126,7 +126,8 @@ double Drive::TargetFrequency() const {
   const bool running = m_state == kRunningForward || m_state == kRunningReverse;
   if (!running || m_stopping) return 0;
   const double fmax = ParameterValue(m_profile.maxFrequencyParameter, m_profile.maxFrequency);
-  double f = m_jogging ? m_profile.jogFrequency : ParameterValue(m_profile.referenceParameter, fmax);
+  double f = m_jogging ? ParameterValue(m_profile.jogFrequencyParameter, m_profile.jogFrequency)
+                       : ParameterValue(m_profile.referenceParameter, fmax);
   f = std::clamp(std::fabs(f), 0.0, fmax > 0 ? fmax : m_profile.maxFrequency);
   return f * m_direction;
 }
@@ -160,25 +161,82 @@ void Drive::Advance(std::int64_t nowMs) {
 }
 
 double Drive::StatusValue(int reg, double tMs) const {
-  const StatusRegisters& s = m_profile.status;
+  if (reg < 0) return 0;
+  for (const LiveRow& row : m_profile.live) {
+    if (row.reg != reg) continue;
+    return row.value == LiveValue::StatusBits ? StatusBitsWord(reg) : LiveValueAt(row.value, tMs);
+  }
+  return 0;
+}
+
+double Drive::LiveValueAt(LiveValue value, double tMs) const {
   const double fmax = m_profile.maxFrequency > 0 ? m_profile.maxFrequency : 50;
   const double f = std::fabs(m_frequency);
   const bool energised = Moving() || m_state == kPreExcited;
   const double current = energised ? m_profile.ratedCurrent * (0.3 + 0.5 * f / fmax) + Ripple(tMs, 1.3, 0.05) : 0;
   const double voltage = m_profile.ratedVoltage * std::min(1.0, f / fmax);
-  if (reg == s.outputFrequency) return f == 0 ? 0 : m_frequency + Ripple(tMs, 0.9, 0.01);
-  if (reg == s.referenceFrequency) {
-    const double ref = ParameterValue(m_profile.referenceParameter, fmax);
-    return m_jogging ? m_profile.jogFrequency * m_direction : ref * m_direction;
+  switch (value) {
+    case LiveValue::OutputFrequency:
+      return f == 0 ? 0 : m_frequency + Ripple(tMs, 0.9, 0.01);
+    case LiveValue::ReferenceFrequency: {
+      const double ref = ParameterValue(m_profile.referenceParameter, fmax);
+      const double jog = ParameterValue(m_profile.jogFrequencyParameter, m_profile.jogFrequency);
+      return m_jogging ? jog * m_direction : ref * m_direction;
+    }
+    case LiveValue::OutputCurrent:
+      return current;
+    case LiveValue::OutputVoltage:
+      return voltage;
+    case LiveValue::BusVoltage:
+      return m_profile.dcBusVoltage + Ripple(tMs, 0.7, 2.0) - 0.2 * current;
+    case LiveValue::Speed:
+      return m_frequency * 30;  // four poles
+    case LiveValue::Torque:
+      return energised ? 100 * current / m_profile.ratedCurrent - 30 : 0;
+    case LiveValue::Power:
+      return std::sqrt(3.0) * voltage * current * 0.85 / 1000;
+    case LiveValue::Temperature:
+      return m_temperature;
+    case LiveValue::InputVoltage:
+      return m_profile.ratedVoltage + Ripple(tMs, 0.3, 1.5);
+    case LiveValue::InputCurrent:
+      return 0.95 * current * voltage / m_profile.ratedVoltage;
+    case LiveValue::PowerFactor:
+      return energised ? 0.95 : 0;
+    case LiveValue::FaultCode:
+      return m_state == kFaulted ? m_faultCode : 0;
+    case LiveValue::StatusBits:
+      return 0;  // per register: StatusBitsWord
+    case LiveValue::Hours:
+      return 1200 + (m_lastMs / 3600000);
   }
-  if (reg == s.outputCurrent) return current;
-  if (reg == s.outputVoltage) return voltage;
-  if (reg == s.busVoltage) return m_profile.dcBusVoltage + Ripple(tMs, 0.7, 2.0) - 0.2 * current;
-  if (reg == s.speed) return m_frequency * 30;  // four poles
-  if (reg == s.torque) return energised ? 100 * current / m_profile.ratedCurrent - 30 : 0;
-  if (reg == s.power) return std::sqrt(3.0) * voltage * current * 0.85 / 1000;
-  if (reg == s.temperature) return m_temperature;
   return 0;
+}
+
+std::uint16_t Drive::StatusBitsWord(int reg) const {
+  const bool running = m_state == kRunningForward || m_state == kRunningReverse;
+  const double target = std::fabs(TargetFrequency());
+  const double f = std::fabs(m_frequency);
+  std::uint16_t word = 0;
+  for (const StatusBit& b : m_profile.statusBits) {
+    if (b.reg != reg) continue;
+    bool on = false;
+    switch (b.flag) {
+      case StatusFlag::Running: on = running; break;
+      case StatusFlag::Reverse: on = m_frequency < 0 || m_state == kRunningReverse; break;
+      case StatusFlag::Ready: on = m_state != kFaulted; break;
+      case StatusFlag::Fault: on = m_state == kFaulted; break;
+      case StatusFlag::Accelerating: on = running && f < target; break;
+      case StatusFlag::Decelerating: on = f > target; break;
+      case StatusFlag::AtSpeed: on = running && f == target && f > 0; break;
+      case StatusFlag::Jogging: on = m_jogging; break;
+      case StatusFlag::PreExcitation: on = m_state == kPreExcited; break;
+      case StatusFlag::Remote: on = true; break;  // it is driven over its link
+      case StatusFlag::FanOn: on = running || m_temperature > 45; break;
+    }
+    if (on && b.bit >= 0 && b.bit < 16) word = static_cast<std::uint16_t>(word | 1u << b.bit);
+  }
+  return word;
 }
 
 std::uint16_t Drive::Encode(int reg, double value) const {
@@ -190,12 +248,13 @@ std::uint16_t Drive::Encode(int reg, double value) const {
 }
 
 void Drive::PublishStatus(double tMs) {
-  const StatusRegisters& s = m_profile.status;
-  for (int reg : {s.outputFrequency, s.referenceFrequency, s.outputCurrent, s.outputVoltage, s.busVoltage, s.speed,
-                  s.torque, s.power, s.temperature}) {
-    if (reg >= 0) m_map.Set(static_cast<std::uint16_t>(reg), Encode(reg, StatusValue(reg, tMs)));
+  for (const LiveRow& row : m_profile.live) {
+    const std::uint16_t reg = static_cast<std::uint16_t>(row.reg);
+    if (row.value == LiveValue::StatusBits) m_map.Set(reg, StatusBitsWord(row.reg));
+    else if (row.value == LiveValue::FaultCode) m_map.Set(reg, m_state == kFaulted ? m_faultCode : 0);
+    else m_map.Set(reg, Encode(row.reg, LiveValueAt(row.value, tMs)));
   }
-  if (s.state >= 0) m_map.Set(static_cast<std::uint16_t>(s.state), m_state);
+  if (m_profile.status.state >= 0) m_map.Set(static_cast<std::uint16_t>(m_profile.status.state), m_state);
   if (m_profile.faultCode >= 0) {
     const std::uint16_t base = static_cast<std::uint16_t>(m_profile.faultCode);
     m_map.Set(base, m_state == kFaulted ? m_faultCode : 0);
@@ -250,13 +309,25 @@ void Drive::SetAlarmHandle(const std::uint16_t words[4]) {
   for (std::uint16_t i = 0; i < 4; ++i) m_map.Set(static_cast<std::uint16_t>(kZq5500AlarmHandle + i), words[i]);
 }
 
-std::uint16_t Drive::Sample(std::uint16_t reg, double tMs) const {
-  const StatusRegisters& s = m_profile.status;
-  for (int r : {s.outputFrequency, s.referenceFrequency, s.outputCurrent, s.outputVoltage, s.busVoltage, s.speed,
-                s.torque, s.power, s.temperature}) {
-    if (r == reg) return Encode(r, StatusValue(r, tMs));
+std::uint16_t Drive::Sample(std::uint16_t signal, double tMs) const {
+  // A signal samples the live register it stands for; a signal of the map's own registers
+  // (the built-in model streams status registers) samples that register.
+  int source = -1;
+  for (const SignalSpec& s : m_profile.signals) {
+    if (s.reg == signal && s.source >= 0) {
+      source = s.source;
+      break;
+    }
   }
-  if (m_map.Has(reg)) return m_map.Value(reg);
+  if (source < 0 && m_map.Has(signal)) source = signal;
+  if (source >= 0) {
+    for (const LiveRow& row : m_profile.live) {
+      if (row.reg != source) continue;
+      if (row.value == LiveValue::StatusBits) return StatusBitsWord(source);
+      return Encode(source, LiveValueAt(row.value, tMs));
+    }
+    return m_map.Value(static_cast<std::uint16_t>(source));
+  }
   return static_cast<std::uint16_t>(1000 + std::lround(Ripple(tMs, 2.0, 500)));
 }
 

@@ -72,6 +72,8 @@ class Drive {
   double ParameterValue(int reg, double fallback) const;
   double TargetFrequency() const;
   double StatusValue(int reg, double tMs) const;
+  double LiveValueAt(LiveValue value, double tMs) const;
+  std::uint16_t StatusBitsWord(int reg) const;
   std::uint16_t Encode(int reg, double value) const;
   void PublishStatus(double tMs);
   void WriteFaultRecord();

@@ -33,12 +33,58 @@ struct OscilloRegisters {
   int selectCount = 0;       // words of the selection block
 };
 
+// What a live register shows.
+enum class LiveValue : std::uint8_t {
+  OutputFrequency,
+  ReferenceFrequency,
+  OutputCurrent,
+  OutputVoltage,
+  BusVoltage,
+  Speed,
+  Torque,
+  Power,
+  Temperature,
+  InputVoltage,
+  InputCurrent,
+  PowerFactor,
+  FaultCode,
+  StatusBits,
+  Hours,
+};
+
+struct LiveRow {
+  int reg = -1;
+  LiveValue value = LiveValue::OutputFrequency;
+};
+
+// The meaning of one bit of the status words (LiveValue::StatusBits).
+enum class StatusFlag : std::uint8_t {
+  Running,
+  Reverse,
+  Ready,
+  Fault,
+  Accelerating,
+  Decelerating,
+  AtSpeed,
+  Jogging,
+  PreExcitation,
+  Remote,
+  FanOn,
+};
+
+struct StatusBit {
+  int reg = -1;  // the status word
+  int bit = 0;
+  StatusFlag flag = StatusFlag::Running;
+};
+
 // One row of the model's oscilloscope signal table (for the link in use).
 struct SignalSpec {
   std::uint16_t reg = 0;   // what the stream's bodies carry
   int selectSlot = 0;      // its word in the selection block (an absolute register)
   int kind = 0;            // 1 and 2: bit signals
   std::string name;
+  int source = -1;         // the live register whose value it samples (-1: a test pattern)
 };
 
 struct DriveProfile {
@@ -54,9 +100,12 @@ struct DriveProfile {
   // Parameters the behaviour reads live (-1: fixed values below).
   int referenceParameter = -1;
   int maxFrequencyParameter = -1;
+  int jogFrequencyParameter = -1;
   int accelTimeParameter = -1;
   int decelTimeParameter = -1;
-  StatusRegisters status;
+  StatusRegisters status;         // the first row of each value the behaviour needs
+  std::vector<LiveRow> live;      // every live register that moves
+  std::vector<StatusBit> statusBits;
   OscilloRegisters osc;
   std::vector<SignalSpec> signals;
 
@@ -67,5 +116,8 @@ struct DriveProfile {
   double ratedVoltage = 380.0;    // V
   double dcBusVoltage = 540.0;    // V
 };
+
+// Adds a live register; the first of each kind also becomes the one the behaviour reads.
+void AddLive(DriveProfile& profile, int reg, LiveValue value);
 
 }  // namespace drivesim

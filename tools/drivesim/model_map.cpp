@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/model/language_text.h"
 #include "app/model/model_tables.h"
@@ -56,12 +59,29 @@ int ReferenceRegister(const tagModelTables& t, int code, LinkKind link) {
   return Column(link, f.comRegister, f.ethRegister);
 }
 
+// A real drive holds a value where the table says "depends on the drive"; the simulated one
+// takes a plausible value for the parameters its behaviour reads, else the minimum.
+std::uint16_t DriveDependentRaw(const tagFunCode& f) {
+  const std::string n = Lower(f.name);
+  const double s = std::abs(f.scale == 0 ? 1 : f.scale);
+  double v = -1;
+  if (Has(n, "acceleration time") || Has(n, "deceleration time")) v = 10.0;
+  else if (Has(n, "rated") && Has(n, "current")) v = 20.0;
+  else if (Has(n, "rated") && Has(n, "power")) v = 11.0;
+  else if (Has(n, "carrier")) v = 4.0;
+  long long raw = v >= 0 ? std::llround(v * s) : (f.minByRef ? 0 : f.minimum);
+  if (!f.minByRef) raw = std::max<long long>(raw, f.minimum);
+  if (!f.maxByRef) raw = std::min<long long>(raw, f.maximum);
+  return static_cast<std::uint16_t>(raw & 0xFFFF);
+}
+
 Register ParameterRegister(const tagModelTables& t, const tagFunCode& f, LinkKind link,
                            const std::string& driveDependentText) {
   Register r;
   r.role = RegisterRole::Parameter;
   r.name = f.name;
-  r.value = DefaultRaw(f, driveDependentText);
+  const bool dependsOnDrive = !driveDependentText.empty() && f.defaultText == driveDependentText;
+  r.value = dependsOnDrive ? DriveDependentRaw(f) : DefaultRaw(f, driveDependentText);
   r.isSigned = f.scale < 0;
   r.scale = std::abs(f.scale == 0 ? 1 : f.scale);
   r.writable = f.attribute != 2;
@@ -80,31 +100,51 @@ Register ParameterRegister(const tagModelTables& t, const tagFunCode& f, LinkKin
   return r;
 }
 
-// Which live value a STATUS row is, from its name and unit. Tables are authored per language;
-// the English names decide.
-void AssignStatusRole(StatusRegisters& s, int reg, const std::string& name, const std::string& unit) {
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// Which live value a STATUS row is, from its name and unit; none for a row that stands still.
+// Tables are authored per language; the English names decide.
+std::optional<LiveValue> LiveValueOf(const std::string& name, const std::string& unit) {
   const std::string n = Lower(name);
   const std::string u = Lower(unit);
-  auto take = [reg](int& slot) {
-    if (slot < 0) slot = reg;
-  };
+  if (Has(n, "fault code")) return LiveValue::FaultCode;
+  if (Has(n, "status word")) return LiveValue::StatusBits;
+  if (StartsWith(n, "ai") || StartsWith(n, "ao") || Has(n, "analog") || Has(n, "pid")) return std::nullopt;
   if (u == "hz") {
-    if (Has(n, "ref") || Has(n, "set") || Has(n, "given") || Has(n, "target")) take(s.referenceFrequency);
-    else take(s.outputFrequency);
-  } else if (u == "a") {
-    take(s.outputCurrent);
-  } else if (u == "v") {
-    if (Has(n, "bus") || Has(n, "dc")) take(s.busVoltage);
-    else take(s.outputVoltage);
-  } else if (u == "rpm" || Has(n, "speed")) {
-    take(s.speed);
-  } else if (Has(n, "torque")) {
-    take(s.torque);
-  } else if (u == "kw" || Has(n, "power")) {
-    take(s.power);
-  } else if (Has(n, "temperature") || Has(u, "c")) {
-    take(s.temperature);
+    if (Has(n, "ref") || Has(n, "set") || Has(n, "given") || Has(n, "target")) return LiveValue::ReferenceFrequency;
+    return LiveValue::OutputFrequency;
   }
+  if (u == "a") return Has(n, "input") ? LiveValue::InputCurrent : LiveValue::OutputCurrent;
+  if (u == "v") {
+    if (Has(n, "bus") || Has(n, "dc")) return LiveValue::BusVoltage;
+    if (Has(n, "input") || Has(n, "mains")) return LiveValue::InputVoltage;
+    return LiveValue::OutputVoltage;
+  }
+  if (u == "rpm" || Has(n, "speed")) return LiveValue::Speed;
+  if (Has(n, "torque")) return LiveValue::Torque;
+  if (Has(n, "power factor")) return LiveValue::PowerFactor;
+  if (u == "kw" || Has(n, "power")) return LiveValue::Power;
+  if (Has(n, "temperature")) return LiveValue::Temperature;
+  if (u == "h") return LiveValue::Hours;
+  return std::nullopt;
+}
+
+// The flag a bit signal of a status word stands for, from the part of its name after the '.'.
+std::optional<StatusFlag> StatusFlagOf(const std::string& bitName) {
+  static const struct {
+    const char* name;
+    StatusFlag flag;
+  } kFlags[] = {{"running", StatusFlag::Running},           {"reverse", StatusFlag::Reverse},
+                {"ready", StatusFlag::Ready},               {"fault", StatusFlag::Fault},
+                {"accelerating", StatusFlag::Accelerating}, {"decelerating", StatusFlag::Decelerating},
+                {"at set frequency", StatusFlag::AtSpeed},  {"at speed", StatusFlag::AtSpeed},
+                {"jogging", StatusFlag::Jogging},           {"pre-excitation", StatusFlag::PreExcitation},
+                {"remote control", StatusFlag::Remote},     {"fan on", StatusFlag::FanOn}};
+  const std::string n = Lower(bitName);
+  for (const auto& f : kFlags) {
+    if (n == f.name) return f.flag;
+  }
+  return std::nullopt;
 }
 
 // Parameters the behaviour reads live, found by name.
@@ -113,9 +153,10 @@ void AssignParameterRole(DriveProfile& p, int reg, const tagFunCode& f) {
   auto take = [reg](int& slot) {
     if (slot < 0) slot = reg;
   };
-  if (Has(n, "maximum frequency") || Has(n, "max frequency") || Has(n, "max. frequency")) take(p.maxFrequencyParameter);
-  else if (Has(n, "acceleration time") || Has(n, "accel time")) take(p.accelTimeParameter);
-  else if (Has(n, "deceleration time") || Has(n, "decel time")) take(p.decelTimeParameter);
+  if (Has(n, "maximum") && Has(n, "frequency")) take(p.maxFrequencyParameter);
+  else if (Has(n, "jog") && Has(n, "frequency")) take(p.jogFrequencyParameter);
+  else if (Has(n, "acceleration time") && !Has(n, "jog")) take(p.accelTimeParameter);
+  else if (Has(n, "deceleration time") && !Has(n, "jog")) take(p.decelTimeParameter);
   else if (Has(n, "frequency") && (Has(n, "digital") || Has(n, "reference") || Has(n, "preset") || Has(n, "setting")) &&
            !Has(n, "source") && !Has(n, "channel") && !Has(n, "jog")) {
     take(p.referenceParameter);
@@ -201,8 +242,9 @@ DriveModel MapModelTables(const tagMachineListItem& item, const tagModelTables& 
     m.map.Define(static_cast<std::uint16_t>(reg), ParameterRegister(t, f, link, driveDependentText));
     AssignParameterRole(p, reg, f);
     const std::string n = Lower(f.name);
-    if (Has(n, "rated current")) p.ratedCurrent = std::max(1.0, DefaultRaw(f, "") / double(std::abs(f.scale ? f.scale : 1)));
-    if (Has(n, "rated voltage")) p.ratedVoltage = std::max(1.0, DefaultRaw(f, "") / double(std::abs(f.scale ? f.scale : 1)));
+    const double v = std::strtod(f.defaultText.c_str(), nullptr);
+    if (Has(n, "rated") && Has(n, "current") && v > 0) p.ratedCurrent = v;
+    if (Has(n, "rated") && Has(n, "voltage") && v > 0) p.ratedVoltage = v;
   };
   for (const tagFunGroup& g : t.groups) {
     for (int i = 0; i < g.count; ++i) addParameter(g.entries[i]);
@@ -233,6 +275,7 @@ DriveModel MapModelTables(const tagMachineListItem& item, const tagModelTables& 
     if (Register* r = m.map.Find(static_cast<std::uint16_t>(p.faultRecord + i))) r->writable = false;
   }
 
+  std::vector<std::pair<std::string, int>> statusByName;  // lower-case name, register
   if (t.status) {
     for (int i = 0; i < t.status->count; ++i) {
       const tagStatusRow& row = t.status->rows[i];
@@ -245,18 +288,38 @@ DriveModel MapModelTables(const tagMachineListItem& item, const tagModelTables& 
       r.isSigned = row.scale < 0;
       r.scale = std::abs(row.scale == 0 ? 1 : row.scale);
       m.map.Define(static_cast<std::uint16_t>(reg), r);
-      if (i == 0) p.status.state = reg;  // row 0 is the drive state word
-      else AssignStatusRole(p.status, reg, row.name, row.unit);
+      statusByName.emplace_back(Lower(row.name), reg);
+      if (i == 0) {
+        p.status.state = reg;  // row 0 is the drive state word
+      } else if (std::optional<LiveValue> v = LiveValueOf(row.name, row.unit)) {
+        AddLive(p, reg, *v);
+      }
     }
   }
+  auto statusRegister = [&](const std::string& name) {
+    for (const auto& [n, reg] : statusByName) {
+      if (n == Lower(name)) return reg;
+    }
+    return -1;
+  };
   const tagSignalTable* signals = link == LinkKind::Udp ? t.ethSignals : t.comSignals;
   if (signals) {
     for (int i = 0; i < signals->count; ++i) {
       const tagSignalEntry& e = signals->entries[i];
-      p.signals.push_back({static_cast<std::uint16_t>(e.value0), e.value1, e.flag8, e.name});
+      // A bit signal is named "<word>.<bit>": it samples its word and tells what the bit means.
+      const std::size_t dot = e.flag8 != 0 ? e.name.find('.') : std::string::npos;
+      const int source = statusRegister(dot == std::string::npos ? e.name : e.name.substr(0, dot));
+      p.signals.push_back({static_cast<std::uint16_t>(e.value0), e.value1, e.flag8, e.name, source});
+      if (dot != std::string::npos && source >= 0) {
+        if (std::optional<StatusFlag> f = StatusFlagOf(e.name.substr(dot + 1))) {
+          p.statusBits.push_back({source, static_cast<int>(e.value4), *f});
+        }
+      }
     }
   }
-  p.osc = OscilloRegistersFor(p.zq5500, p.signals);
+  // The selection block is the Ethernet handshake's; a serial drive is polled instead, and its
+  // signal table's second column names no registers.
+  p.osc = OscilloRegistersFor(p.zq5500, link == LinkKind::Udp ? p.signals : std::vector<SignalSpec>{});
   AddProgramRegisters(p, m.map);
   return m;
 }

@@ -68,9 +68,11 @@ void AddProgramRegisters(const DriveProfile& profile, RegisterMap& map) {
   map.Define(static_cast<std::uint16_t>(o.halt), Handshake("oscilloscope halt"));
   map.Define(static_cast<std::uint16_t>(o.fault), Handshake("fault waveform"));
   for (int i = 0; i < o.selectCount; ++i) {
+    const std::uint16_t reg = static_cast<std::uint16_t>(o.selectFirst + i);
+    if (map.Has(reg)) continue;  // never over a register of the tables
     Register sel;
     sel.name = "oscilloscope selection";
-    map.Define(static_cast<std::uint16_t>(o.selectFirst + i), sel);
+    map.Define(reg, sel);
   }
   if (profile.controlCommand >= 0) {
     Register cmd = Handshake("control command");

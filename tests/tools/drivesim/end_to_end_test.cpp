@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "communicate/commu_manage.h"
+#include "tests/tools/drivesim/library_call.h"
 #include "tests/tools/drivesim/sim_process.h"
 
 namespace drivesim_test {
@@ -26,49 +27,6 @@ constexpr std::uint16_t kFrequency = 0x3001;
 constexpr std::uint16_t kCommand = 0x2000;
 constexpr std::uint16_t kFaultCode = 0x0900;
 
-struct Outcome {
-  int result = -1;  // -1: no callback within the wait
-  std::vector<std::uint16_t> data;
-};
-
-struct Waiter {
-  std::mutex m;
-  std::condition_variable cv;
-  bool done = false;
-  Outcome outcome;
-  static void Callback(void* user, std::uint32_t, std::uint32_t, std::uint8_t, std::uint32_t, std::uint32_t count,
-                       std::uint16_t* data, std::uint32_t, enCommuType, enCommuState, std::uint8_t result) {
-    auto* w = static_cast<Waiter*>(user);
-    std::lock_guard<std::mutex> hold(w->m);
-    w->outcome.result = result;
-    w->outcome.data.assign(data, data + std::min<std::uint32_t>(count, 256));
-    w->done = true;
-    w->cv.notify_all();
-  }
-};
-
-// One request through the library; function 3 reads `count` registers, 6/7/16 write `values`.
-Outcome Call(CCommuManage& m, std::uint32_t device, std::uint8_t function, std::uint32_t reg,
-             std::vector<std::uint16_t> values, std::uint32_t count = 1, int timeOutMs = 250, int attempts = 1) {
-  auto w = std::make_shared<Waiter>();
-  tagTaskItem t{};
-  const bool read = function == 3;
-  t.type = read ? TaskType_Once1 : TaskType_Once0;
-  t.count = read ? count : static_cast<std::uint32_t>(values.size());
-  t.tag = read ? (1u << 24 | t.count << 16 | reg) : (1u << 16 | reg);
-  t.timeOut = static_cast<std::uint16_t>(timeOutMs);
-  t.attemptsLeft = t.attempts = static_cast<std::uint8_t>(attempts);
-  t.callback = &Waiter::Callback;
-  t.user = w.get();
-  t.device = device;
-  t.function = function;
-  t.reg = reg;
-  for (std::size_t i = 0; i < values.size(); ++i) t.data[i] = values[i];
-  if (!m.UserAddTask(t)) return {};
-  std::unique_lock<std::mutex> hold(w->m);
-  w->cv.wait_for(hold, std::chrono::milliseconds(timeOutMs * attempts + 3000), [&] { return w->done; });
-  return w->outcome;
-}
 
 class EndToEnd : public ::testing::Test {
  protected:
@@ -241,14 +199,7 @@ TEST_F(EndToEnd, OscilloscopeHandshakeAndStream) {
   Scope scope;
   udp->UserSetOscilloCallBack(&Scope::Callback, &scope);
   // The keep-alive the program queues while it samples (it also makes the drive known here).
-  tagTaskItem keep{};
-  keep.type = TaskType_Cycle0;
-  keep.period = 100;
-  keep.timeOut = 10;
-  keep.attemptsLeft = keep.attempts = 1;
-  keep.device = kDriveIp;
-  keep.function = 8;
-  ASSERT_TRUE(udp->UserAddTask(keep));
+  ASSERT_TRUE(AddKeepAlive(*udp, kDriveIp));
   EXPECT_EQ(Call(*udp, kDriveIp, 6, 0x3200, {1}).result, 0);  // start
   EXPECT_EQ(Call(*udp, kDriveIp, 6, 0x3212, {1}).result, 0);  // run
   EXPECT_EQ(Call(*udp, kDriveIp, 7, 0x3220, {0, 1, 0, 0, 2}).result, 0);  // current on 1, speed on 2
@@ -273,8 +224,7 @@ TEST_F(EndToEnd, OscilloscopeHandshakeAndStream) {
     EXPECT_EQ(scope.sequences.size(), seen);  // nothing after the halt
   }
   udp->UserSetOscilloCallBack(nullptr, nullptr);
-  tagUserAction remove{UserAction_Device, 0, UserField_State, kDriveIp, 0, 0};
-  udp->UserModifyTask(remove, TaskState_Remove);
+  RemoveDeviceTasks(*udp, kDriveIp);
 }
 
 TEST(EndToEndTiming, PacedRepliesAtTheBaudRate) {

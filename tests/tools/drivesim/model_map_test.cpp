@@ -138,11 +138,15 @@ TEST_F(Tables, SerialColumnDefaultsAndLimits) {
 }
 
 TEST_F(Tables, EthernetColumnSignalsAndDriveDependentDefault) {
+  // Where the table says "depends on the drive" a real drive has a value: a plausible one for
+  // what the behaviour reads, else the minimum.
   t.groups[0].entries[3].defaultText = "by drive";
+  t.groups[0].entries[4].defaultText = "by drive";
   DriveModel m = MapModelTables(item, t, LinkKind::Udp, "by drive");
   EXPECT_TRUE(m.map.Has(0x8001));
   EXPECT_FALSE(m.map.Has(0x0001));
-  EXPECT_EQ(m.map.Value(0x8003), 0xFFFF);
+  EXPECT_EQ(m.map.Value(0x8003), 100);                                     // 10.0 s
+  EXPECT_EQ(m.map.Value(0x8004), static_cast<std::uint16_t>(-100));        // its minimum
   EXPECT_EQ(m.map.Value(0x1002), 267);
   EXPECT_EQ(m.profile.osc.selectFirst, 0x3220);
   EXPECT_EQ(m.profile.osc.selectCount, 3);
