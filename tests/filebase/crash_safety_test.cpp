@@ -130,9 +130,15 @@ TEST_F(CrashSafetyTest, EverySavedRecordSurvivesAKill) {
       EXPECT_GT(s->GetConfigSize(), 0);
     }
     if (lastMark >= 0) {
+      // The list keeps the two newest marks; the last one acknowledged may only have been pushed
+      // out by two newer ones whose acknowledgement the kill cut off.
       bool found = false;
-      for (int i = 0; i < s->GetMarkCount(); ++i) found = found || s->GetMark(i)->values[0] == lastMark;
-      EXPECT_TRUE(found) << "mark " << lastMark << " lost in round " << round;
+      int newer = 0;
+      for (int i = 0; i < s->GetMarkCount(); ++i) {
+        found = found || s->GetMark(i)->values[0] == lastMark;
+        newer += s->GetMark(i)->values[0] > lastMark ? 1 : 0;
+      }
+      EXPECT_TRUE(found || newer >= 2) << "mark " << lastMark << " lost in round " << round;
     }
     p.CloseBaseFile();  // leave the text as the child left it
   }
