@@ -320,6 +320,14 @@ DriveModel MapModelTables(const tagMachineListItem& item, const tagModelTables& 
   // The selection block is the Ethernet handshake's; a serial drive is polled instead, and its
   // signal table's second column names no registers.
   p.osc = OscilloRegistersFor(p.zq5500, link == LinkKind::Udp ? p.signals : std::vector<SignalSpec>{});
+  // The register whose write the program answers with a message of its own (when no parameter
+  // sits there) takes any value.
+  if (item.replyRegister > 0 && item.replyRegister <= 0xFFFF && !m.map.Has(static_cast<std::uint16_t>(item.replyRegister))) {
+    Register reply;
+    reply.role = RegisterRole::Command;
+    reply.name = "reply register";
+    m.map.Define(static_cast<std::uint16_t>(item.replyRegister), reply);
+  }
   AddProgramRegisters(p, m.map);
   return m;
 }

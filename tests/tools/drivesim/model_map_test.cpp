@@ -83,6 +83,7 @@ struct Tables : ::testing::Test {
     item.ethModelIdRegister = 0x1002;
     item.comModelIdRegister = 0x3016;
     item.controlRegister = 0x2000;
+    item.replyRegister = 0x3208;
     item.faultCodePara = 9 << 8;
     item.faultRecordPara = 9 << 8 | 1;
     item.faultRecordLength = 2;
@@ -114,6 +115,7 @@ TEST_F(Tables, SerialColumnDefaultsAndLimits) {
       {"signed, in range", 0x0004, static_cast<std::uint16_t>(-100), 0},
       {"signed, below", 0x0004, static_cast<std::uint16_t>(-101), kIllegalValue},
       {"read-only fault code", 0x0900, 0, kIllegalAddress},
+      {"the model's reply register", 0x3208, 1, 0},
   };
   for (const auto& w : writes) EXPECT_EQ(d.Write(w.reg, {w.value}, 0), w.result) << w.what;
 

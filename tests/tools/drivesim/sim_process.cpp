@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,8 @@ bool SimProcess::Start(const std::vector<std::string>& args, std::string* error)
     return false;
   }
   if (m_pid == 0) {
+    // A test that dies leaves no simulator behind (it would hold the test's output open).
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
     ::close(in[0]);
