@@ -1,0 +1,149 @@
+#include "app/shell/KeloVantixApp.h"
+
+#include "app/model/language_text.h"
+#include "app/model/model_tables.h"
+#include "app/model/settings.h"
+#include "app/model/table_loading.h"
+#include "app/shell/AboutDlg.h"
+#include "app/shell/DlgInitLoad.h"
+#include "app/shell/DlgLoadResult.h"
+#include "app/shell/DlgLoading.h"
+#include "app/shell/MainFrm.h"
+#include "app/shell/password_store.h"
+#include "app/shell/shell_message.h"
+#include "filebase/ProjectAllFile.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <filesystem>
+
+CKeloVantixApp theApp;
+
+namespace {
+
+// The two start-up failures before any language text can be read.
+constexpr const char* kNoSettingFile = "[setting.ini] not found!";
+constexpr const char* kNoLanguage = "Load language file failed!";
+constexpr const char* kErrorTitle = "Error";
+
+QString SafeFileName(const std::string& title) {
+  QString name = QString::fromStdString(title);
+  for (QChar& c : name)
+    if (!(c.isLetterOrNumber() || c == ' ' || c == '-' || c == '_' || c == '.')) c = '_';
+  if (name.isEmpty() || name.startsWith('.')) name.prepend("kelo-vantix");
+  return name;
+}
+
+}  // namespace
+
+QString SingleInstanceLockPath(const std::string& title) {
+  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (dir.isEmpty()) dir = QDir::tempPath();
+  return dir + "/" + SafeFileName(title) + ".lock";
+}
+
+void DeleteWorkspaceTree(const std::string& title) {
+  QSettings workspace(WORKSPACE_MAKER, QString::fromStdString(title));
+  for (const QString& group : workspace.childGroups()) workspace.remove(group);
+  workspace.sync();
+}
+
+CKeloVantixApp::CKeloVantixApp() = default;
+CKeloVantixApp::~CKeloVantixApp() = default;
+
+std::string CKeloVantixApp::GetAppDir() const { return m_strAppDir; }
+
+bool CKeloVantixApp::InitInstance(const std::string& appDir) {
+  SetAppFolder(appDir);
+  m_strAppDir = g_strAppDir;
+
+  for (const std::string& refused : LoadLanguageList()) std::fprintf(stderr, "language list: %s\n", refused.c_str());
+
+  if (!std::filesystem::is_regular_file(g_strSettingFile)) {
+    ShowMessage(nullptr, kNoSettingFile, QMessageBox::Critical, kErrorTitle);
+    return false;
+  }
+  SelectLanguage("");
+  if (!g_pCurLanguage) {
+    ShowMessage(nullptr, kNoLanguage, QMessageBox::Critical, kErrorTitle);
+    return false;
+  }
+  QGuiApplication::setApplicationDisplayName(ProgramTitle());
+
+  if (!TakeSingleInstanceLock()) return false;
+  if (!LoadTables()) return false;
+
+  m_pMainWnd = std::make_unique<CMainFrame>();
+  m_pMainWnd->showMaximized();
+
+  m_bResetLayout = false;
+  g_bLoggedIn = false;
+  if (IsPasswordEmpty()) {
+    g_bLoggedIn = true;
+  } else if (ExitAfterStartup()) {
+    std::fprintf(stderr, "login: not asked in an unattended start\n");
+  } else {
+    CDlgLoading login(m_pMainWnd.get());
+    login.exec();
+  }
+  return true;
+}
+
+bool CKeloVantixApp::TakeSingleInstanceLock() {
+  QString path = SingleInstanceLockPath(g_strSoftTitle);
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  m_pInstanceLock = std::make_unique<QLockFile>(path);
+  // Held for the whole run, however long: only a lock whose process is gone is stale.
+  m_pInstanceLock->setStaleLockTime(0);
+  if (m_pInstanceLock->tryLock(0)) return true;
+  if (m_pInstanceLock->error() == QLockFile::LockFailedError) {
+    m_pInstanceLock.reset();
+    ShowMessage(nullptr, GetLangText("IDS_CKeloVantixApp_str1"), QMessageBox::Warning);
+    return false;
+  }
+  // The runtime folder cannot hold the lock: run, but say that a second start is not caught.
+  std::fprintf(stderr, "single instance: cannot create %s\n", path.toLocal8Bit().constData());
+  m_pInstanceLock.reset();
+  return true;
+}
+
+bool CKeloVantixApp::LoadTables() {
+  g_pConfigReader = new CReadExcelConfigure();
+  tagLoadUi ui;
+  ui.showError = [](const std::string& text) { ShowMessage(nullptr, text); };
+  ui.createSplash = []() -> std::unique_ptr<CLoadSplash> { return std::make_unique<CDlgInitLoad>(); };
+  ui.chooseContinue = [](const std::vector<tagLoadResult>& failed) {
+    if (ExitAfterStartup()) {
+      // Unattended: list the files and go on, as Continue would.
+      for (const tagLoadResult& r : failed) std::fprintf(stderr, "table failed: %s: %s\n", r.path.c_str(), r.message.c_str());
+      return true;
+    }
+    CDlgLoadResult dlg(failed);
+    return dlg.exec() == QDialog::Accepted;
+  };
+  return g_pConfigReader->LoadConfigTables(g_strAppDir, g_pCurLanguage->index, ui) == 0;
+}
+
+void CKeloVantixApp::DestroyMainFrame() { m_pMainWnd.reset(); }
+
+void CKeloVantixApp::OnAppAbout() {
+  CAboutDlg about(m_pMainWnd.get());
+  about.exec();
+}
+
+int CKeloVantixApp::ExitInstance() {
+  DestroyMainFrame();
+  delete g_pConfigReader;
+  g_pConfigReader = nullptr;
+  // The project's close date is stamped before another instance may open it.
+  if (g_pProjectFile) g_pProjectFile->CloseProject();
+  m_pInstanceLock.reset();
+  if (m_bResetLayout) DeleteWorkspaceTree(g_strSoftTitle);
+  FreeLanguageList();
+  FreeAllModelTables();
+  return 0;
+}

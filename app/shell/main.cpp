@@ -1,0 +1,21 @@
+// kelo-vantix: runs the start-up steps, the event loop and the shut-down steps in order.
+#include "app/shell/KeloVantixApp.h"
+#include "app/shell/shell_message.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(WORKSPACE_MAKER);
+
+  if (!theApp.InitInstance(QCoreApplication::applicationDirPath().toStdString())) {
+    theApp.ExitInstance();
+    return 1;
+  }
+  // The start-up check ends the program as soon as it is up.
+  if (ExitAfterStartup()) QTimer::singleShot(0, &app, &QCoreApplication::quit);
+  int code = QApplication::exec();
+  int exitCode = theApp.ExitInstance();
+  return code != 0 ? code : exitCode;
+}

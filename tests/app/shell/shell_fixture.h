@@ -1,0 +1,112 @@
+#pragma once
+// The Qt application of the test program (offscreen, with its own runtime and settings
+// folders), a throw-away program folder, and the message boxes caught instead of shown.
+#include "app/model/language_text.h"
+#include "app/model/model_tables.h"
+#include "app/model/settings.h"
+#include "app/shell/shell_message.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+inline QApplication& TestApp() {
+  static QTemporaryDir runtimeDir;
+  static QTemporaryDir configDir;
+  static bool env = [] {
+    QFile::setPermissions(runtimeDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", configDir.path().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+  }();
+  (void)env;
+  static int argc = 1;
+  static char arg0[] = "test_shell";
+  static char* argv[] = {arg0, nullptr};
+  // Never destroyed: a QApplication torn down among the static objects crashes at exit.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// The built program folder: the program and the shipped data beside it.
+inline std::filesystem::path BinDir() {
+  const char* bin = std::getenv("KV_BIN_DIR");
+  return bin ? std::filesystem::path(bin) : std::filesystem::path();
+}
+
+// Every key's text is the key itself, so a test sees which key a message came from.
+inline std::string KeyTexts(std::initializer_list<const char*> keys) {
+  std::string lines = "[String]\n";
+  for (const char* k : keys) lines += std::string(k) + "=" + k + "\n";
+  return lines;
+}
+
+class ShellTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { TestApp(); }
+
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = std::filesystem::temp_directory_path() /
+          (std::string("kv_shell_") + info->test_suite_name() + "_" + info->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "Language");
+    SetAppFolder(dir.string());
+    SetMessageHook([this](const tagShownMessage& m) { messages.push_back(m); });
+  }
+  void TearDown() override {
+    for (auto& t : m_timers) delete t.data();
+    SetMessageHook({});
+    FreeLanguageList();
+    FreeAllModelTables();
+    std::filesystem::remove_all(dir);
+  }
+
+  void Write(const std::string& relative, const std::string& text) {
+    std::filesystem::create_directories((dir / relative).parent_path());
+    std::ofstream(dir / relative, std::ios::binary) << text;
+  }
+  // setting.ini with these [Setting] lines and one language whose file holds the given texts.
+  void UseLanguage(const std::string& settingLines, const std::string& languageFile) {
+    Write("setting.ini", "[Setting]\nLanguage=EN\nSoftTitle=Test Title\nSoftVersion=V9\n" + settingLines);
+    Write("Language/language.ini", "[LNAGUAGE]\nCOUNT=1\nLAN_1_NAME=English\nLAN_1_FILE=en.ini\nLAN_1_INDEX=EN\n");
+    Write("Language/en.ini", languageFile);
+    LoadLanguageList();
+    SelectLanguage("");
+  }
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> out;
+    for (const auto& m : messages) out.push_back(m.text.toStdString());
+    return out;
+  }
+  // Runs action on the first modal dialog of type T that appears (polled from the event loop,
+  // so it also runs inside nested modal loops).
+  template <class T>
+  void OnModal(std::function<void(T*)> action) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
+      if (T* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+        timer->stop();
+        timer->deleteLater();
+        action(w);
+      }
+    });
+    timer->start(10);
+    m_timers.push_back(timer);
+  }
+
+  std::filesystem::path dir;
+  std::vector<tagShownMessage> messages;
+  std::vector<QPointer<QTimer>> m_timers;
+};
