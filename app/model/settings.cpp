@@ -102,3 +102,13 @@ std::string GetProjectPath() { return g_strProjectPath; }
 std::uint16_t ClampTimeOut(int ms) { return static_cast<std::uint16_t>(std::clamp(ms, 0, 65535)); }
 std::uint16_t ClampPeriod(int ms) { return static_cast<std::uint16_t>(std::clamp(ms, 0, 65535)); }
 std::uint8_t ClampRetry(int attempts) { return static_cast<std::uint8_t>(std::clamp(attempts, 0, 255)); }
+
+std::uint16_t FunCodeRefreshPeriod() {
+  long long ms = static_cast<long long>(g_nFunCodeTime.load()) * 1000;
+  return ms <= 0 ? 0 : static_cast<std::uint16_t>(std::min<long long>(ms, 65535));
+}
+
+int SaveTimeMs() {
+  long long ms = static_cast<long long>(g_nSaveTime.load()) * 1000;
+  return static_cast<int>(std::clamp<long long>(ms, 1000, 2147483647LL));
+}

@@ -51,3 +51,8 @@ std::string GetProjectPath();
 std::uint16_t ClampTimeOut(int ms);
 std::uint16_t ClampPeriod(int ms);
 std::uint8_t ClampRetry(int attempts);
+// FUNCODE-TIME as the period of the periodic parameter refresh: seconds times 1000, clamped
+// to the 16-bit period field; 0 when the refresh is off (0 or negative).
+std::uint16_t FunCodeRefreshPeriod();
+// SAVE-TIME in milliseconds (never overflowing; a value below 1 s gives 1000).
+int SaveTimeMs();

@@ -157,7 +157,10 @@ void CReadExcelConfigure::DispatchLoadedFile(int fileIndex) {
 void CReadExcelConfigure::StartRunAndWait(CLoadSplash* splash) {
   m_bDone = false;
   m_pSplash = splash;
-  m_loader.startWork();
+  if (!m_loader.startWork()) {  // a run already active: nothing of ours will complete
+    m_pSplash = nullptr;
+    return;
+  }
   if (splash) splash->RunModal();
   // The completion is posted just before done is set; wait for done so the worker has let go
   // of the splash before it is deleted.

@@ -93,6 +93,19 @@ TEST(SettingsClamp, FieldsAreClampedNeverWrapped) {
   EXPECT_EQ(ClampPeriod(300000), 65535);
   EXPECT_EQ(ClampRetry(256), 255);
   EXPECT_EQ(ClampRetry(0), 0);
+
+  struct Case {
+    int funCodeTime, saveTime;
+    std::uint16_t period;
+    int saveMs;
+  };
+  for (const Case& c : {Case{5, 30, 5000, 30000}, Case{0, 0, 0, 1000}, Case{-3, 1, 0, 1000},
+                        Case{70, 65535, 65535, 65535000}, Case{2147483647, 2147483647, 65535, 2147483647}}) {
+    g_nFunCodeTime = c.funCodeTime;
+    g_nSaveTime = c.saveTime;
+    EXPECT_EQ(FunCodeRefreshPeriod(), c.period) << c.funCodeTime;
+    EXPECT_EQ(SaveTimeMs(), c.saveMs) << c.saveTime;
+  }
 }
 
 TEST_F(LanguageTest, ListDropsIncompleteEntriesAndRefusesPathNames) {
