@@ -3,6 +3,7 @@
 // main window, with one event class that carries the message number, its two parameters and the
 // receiver's answer. Sending is synchronous and returns the answer (0 when nobody handled it);
 // posting is queued and may come from any thread.
+#include "platform/message.h"
 #include "platform/wintypes.h"
 
 #include <QEvent>
@@ -51,6 +52,20 @@ class WinMessageEvent : public QEvent {
 LRESULT SendWinMessage(QObject* target, UINT msg, WPARAM wParam, LPARAM lParam);
 // Queues the message to the receiver's thread; false for a null receiver or a bad number.
 bool PostWinMessage(QObject* target, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// A platform message sink that turns every message posted to its handle into a WinMessageEvent
+// posted to a Qt object (the main frame registers one for the drive messages). The object must
+// outlive the registration: unregister the handle before the object goes.
+class WinMessageSink : public platform::MessageSink {
+ public:
+  explicit WinMessageSink(QObject* target) : m_target(target) {}
+  void Post(const platform::PostedMessage& m) override {
+    PostWinMessage(m_target, m.msg, m.wParam, m.lParam);
+  }
+
+ private:
+  QObject* m_target;
+};
 
 // A handle naming a Qt object inside notification records (hwndFrom). Never dereferenced by
 // the receiver; ObjectFromHandle turns it back for code that knows what it names.

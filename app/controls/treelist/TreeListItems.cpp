@@ -226,6 +226,13 @@ bool DeleteOne(tagTreeListData* pData, HTREEITEM hItem, bool bOutside) {
     pData->hAnchor = 0;
     pData->bAnchorSet = 0;
   }
+  if (pData->hDragItem == hItem) {
+    pData->hDragItem = 0;
+    pData->nDragButtons = 0;
+  }
+  if (pData->hTipItem == hItem) {
+    TreeListHideToolTip(pData);
+  }
   HTREEITEM hParent = p->hParent;
   HTREEITEM hPrev = p->hPrev;
   bool bHadSibling = p->hPrev != 0 || p->hNext != 0;

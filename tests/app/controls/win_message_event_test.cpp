@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#include <memory>
+#include <thread>
+
 namespace {
 
 constexpr UINT WM_DRIVE_TEST = WM_USER + 5;
@@ -60,6 +63,26 @@ TEST(WinMessageEventTest, PostedMessagesArriveInOrderFromTheEventLoop) {
   EXPECT_TRUE(got.empty());
   QCoreApplication::sendPostedEvents(&host);
   EXPECT_EQ(got, (std::vector<LPARAM>{1, 2}));
+}
+
+TEST(WinMessageEventTest, MessagesPostedToASinkHandleArriveAsEvents) {
+  WinMessageHost<QObject> frame;
+  std::vector<std::pair<WPARAM, LPARAM>> got;
+  frame.OnMessage(WM_DRIVE_TEST, [&](WPARAM w, LPARAM l) -> LRESULT {
+    got.emplace_back(w, l);
+    return 0;
+  });
+  HWND hwnd = platform::RegisterMessageSink(std::make_shared<WinMessageSink>(&frame));
+  std::thread worker([hwnd] {
+    for (int i = 0; i < 3; ++i) {
+      PostMessage(hwnd, WM_DRIVE_TEST, 7, i);
+    }
+  });
+  worker.join();
+  platform::UnregisterMessageSink(hwnd);
+  EXPECT_FALSE(PostMessage(hwnd, WM_DRIVE_TEST, 7, 9));
+  QCoreApplication::sendPostedEvents(&frame);
+  EXPECT_EQ(got, (std::vector<std::pair<WPARAM, LPARAM>>{{7, 0}, {7, 1}, {7, 2}}));
 }
 
 }  // namespace
