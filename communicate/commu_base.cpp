@@ -60,7 +60,7 @@ bool CCommuBase::WaitPendingFrame(std::uint8_t* out, std::uint32_t* length, std:
     m_sendCv.wait(lk, [&] { return m_nSendPending != 0 || m_bExit.load(); });
     if (m_bExit.load()) return false;
     if (m_eState.load() == CommuState_Connected) break;
-    // Not connected (yet): the frame waits, as the design's send loop polls the state.
+    // Not connected (yet): the frame waits until the link is up or stops.
     m_sendCv.wait_for(lk, std::chrono::milliseconds(1));
   }
   std::memcpy(out, m_sendBuf.data(), m_nSendPending);
