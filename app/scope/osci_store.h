@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-struct tagSignalTable;  // one model's signal table (model tables)
+struct tagSignalEntry;  // one row of a model's signal table (model tables)
 
 constexpr int kOsciChannelSlots = 20;
 constexpr int kOsciRingLength = 1'280'000;  // 20,000 packets of 64 samples
@@ -28,7 +28,8 @@ struct tagOsciChannel {
   std::int32_t nKind;
   std::int32_t nScaleKind;
   float fFactor;
-  const std::uint16_t* pRefValue[kOsciReferenceSlots];  // into the drive's raw parameter values
+  // Into the drive object's raw parameter values, so the scaling follows them live.
+  const std::atomic<std::uint16_t>* pRefValue[kOsciReferenceSlots];
   std::int32_t nFullScale;
   std::int32_t nPrecision;
   float fRefFactor[kOsciReferenceSlots];
@@ -59,7 +60,7 @@ struct tagOsciChannel {
   std::int32_t bShown;
   std::int32_t bHasData;
   std::int32_t nLinkType;  // 1 Ethernet, 0 serial, 3 none
-  const void* pSignal;     // the row of the drive's signal table
+  const tagSignalEntry* pSignal;  // the row of the drive's signal table
   std::int32_t* pRing;
 };
 
