@@ -192,8 +192,10 @@ const char* ControlHelp() {
          "  <target> set <reg> <value>     store a value without any check\n"
          "  <target> state                 print the drive's state\n"
          "  drives                         list the drives\n"
+         "  quit                           end drivesim\n"
          "  <target>: all, a station number (serial) or an IPv4 address (UDP); registers and\n"
-         "  values in decimal or 0x hexadecimal.\n";
+         "  values in decimal or 0x hexadecimal. Each line is answered with one line: \"ok\" (with the\n"
+         "  values asked for) or \"error: <why>\"; only help answers with several lines.\n";
 }
 
 std::string ExecuteControl(Simulator& sim, const std::string& line, std::int64_t nowMs) {
@@ -203,7 +205,7 @@ std::string ExecuteControl(Simulator& sim, const std::string& line, std::int64_t
   if (words[0] == "help") return std::string("ok\n") + ControlHelp();
   if (words[0] == "drives") {
     std::string out = "ok";
-    for (auto& d : sim.Drives()) out += "\n" + DescribeDrive(*d);
+    for (std::size_t i = 0; i < sim.Drives().size(); ++i) out += (i ? "; " : " ") + DescribeDrive(*sim.Drives()[i]);
     return out;
   }
   if (words.size() < 2) return Error("expected a target and a command (try help)");
@@ -211,8 +213,8 @@ std::string ExecuteControl(Simulator& sim, const std::string& line, std::int64_t
   if (targets.empty()) return Error("no drive \"" + words[0] + "\"");
   const std::vector<std::string> args(words.begin() + 2, words.end());
   const Command c{args, nowMs};
-  // Every answer starts with "ok" or "error"; queries add their values ("ok 5000"), one line
-  // per drive when several answer.
+  // Every answer is one line starting with "ok" or "error"; queries add their values
+  // ("ok 5000"), "<drive>: <values>" separated by "; " when several drives answer.
   std::vector<std::pair<std::string, std::string>> values;
   for (SimDrive* d : targets) {
     const std::string r = Apply(*d, words[1], c);
@@ -225,7 +227,7 @@ std::string ExecuteControl(Simulator& sim, const std::string& line, std::int64_t
   std::string answer = "ok";
   if (values.size() == 1 && targets.size() == 1) answer += " " + values[0].second;
   if (values.size() > 1 || (values.size() == 1 && targets.size() > 1)) {
-    for (const auto& [id, text] : values) answer += "\n" + id + ": " + text;
+    for (std::size_t i = 0; i < values.size(); ++i) answer += (i ? "; " : " ") + values[i].first + ": " + values[i].second;
   }
   return answer;
 }

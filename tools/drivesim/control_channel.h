@@ -7,7 +7,7 @@
 //   <target> drop <k>             <target> address <addr|off>  <target> offline [<ms>]
 //   <target> online               <target> trip <code>         <target> reset
 //   <target> alarm <w0> [w1 w2 w3]  <target> clear            <target> get <reg> [count]
-//   <target> set <reg> <value>    <target> state               drives     help
+//   <target> set <reg> <value>    <target> state               drives     help     quit
 //
 // <target> is "all", a station number (serial) or an IPv4 address (UDP).
 #include <cstdint>

@@ -302,6 +302,7 @@ TEST_F(SimFixture, ControlChannelAnswersEveryLine) {
       {"2 trip 17", "ok"},
       {"2 get 0x0900", "ok 17"},
       {"2 reset", "ok"},
+      {"all get 3", "ok 1: 5000; 2: 4000; 127.0.0.2: 5000"},
       {"", "error: empty command"},
       {"all", "error: expected a target and a command (try help)"},
       {"9 silent", "error: no drive \"9\""},
