@@ -298,6 +298,12 @@ void TreeListWnd::wheelEvent(QWheelEvent* e) {
 }
 
 void TreeListWnd::keyPressEvent(QKeyEvent* e) {
+  // The control asks only for arrows, characters and Enter; Escape belongs to the dialog
+  // around it.
+  if (e->key() == Qt::Key_Escape) {
+    e->ignore();
+    return;
+  }
   UINT vk = VirtualKeyOf(e->key());
   LPARAM flags = 1 | (e->isAutoRepeat() ? (1 << 30) : 0);
   if (vk != 0) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 
 namespace {
 
@@ -63,6 +64,11 @@ RecordingParent::RecordingParent() {
     auto it = answer.find(hdr->code);
     return it != answer.end() ? it->second(hdr) : 0;
   });
+}
+
+void RecordingParent::keyPressEvent(QKeyEvent* e) {
+  events.push_back("key:" + std::to_string(e->key()));
+  e->accept();
 }
 
 std::vector<UINT> RecordingParent::Codes() const {

@@ -36,7 +36,7 @@ class RecordingParent : public WinMessageHost<QWidget> {
   std::vector<Notice> notices;
   // Answers per notification code; the default answer is 0.
   std::map<UINT, std::function<LRESULT(NMHDR*)>> answer;
-  std::vector<std::string> events;  // "notify:<code>", "contextmenu"
+  std::vector<std::string> events;  // "notify:<code>", "contextmenu", "key:<Qt key>"
   int contextMenus = 0;
 
   std::vector<UINT> Codes() const;
@@ -48,6 +48,7 @@ class RecordingParent : public WinMessageHost<QWidget> {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 };
 
 class TreeListTest : public ::testing::Test {

@@ -177,6 +177,17 @@ TEST_F(InputTest, NeighbourModeDragShrinksTheNextColumn) {
   EXPECT_EQ(Send(TLM_GETCOLUMNWIDTH, 2), 100);
 }
 
+TEST_F(InputTest, EscapeIsLeftToTheDialogAroundTheControl) {
+  tree->setFocus();
+  ASSERT_TRUE(tree->hasFocus());
+  host->Clear();
+  QTest::keyClick(window, Qt::Key_Escape);
+  EXPECT_EQ(host->events, (std::vector<std::string>{"key:" + std::to_string(Qt::Key_Escape)}));
+  host->Clear();
+  QTest::keyClick(window, Qt::Key_Down);  // the control keeps the keys it asks for
+  EXPECT_TRUE(host->events.empty());
+}
+
 TEST_F(InputTest, DisablingTheWindowDisablesTheControl) {
   tree->setEnabled(false);
   EXPECT_EQ(tree->Data()->bEnabled, 0);
@@ -188,6 +199,15 @@ TEST_F(InputTest, DisablingTheWindowDisablesTheControl) {
   tree->SetStyle(tree->GetStyle() & ~WS_DISABLED);
   EXPECT_TRUE(tree->isEnabled());
   EXPECT_EQ(tree->Data()->bEnabled, 1);
+}
+
+TEST_F(InputTest, ADisabledParentDisablesTheControlOnlyWhileItIsDisabled) {
+  host->setEnabled(false);
+  EXPECT_EQ(tree->Data()->bEnabled, 0);
+  host->setEnabled(true);
+  EXPECT_TRUE(tree->isEnabled());
+  EXPECT_EQ(tree->Data()->bEnabled, 1);
+  EXPECT_EQ(tree->GetStyle() & WS_DISABLED, 0u);
 }
 
 TEST_F(InputTest, ResizingTheWindowResizesTheVariableColumns) {
