@@ -1,6 +1,7 @@
 #include "app/shell/KeloVantixApp.h"
 
 #include "app/model/language_text.h"
+#include "app/model/machine.h"
 #include "app/model/model_tables.h"
 #include "app/model/settings.h"
 #include "app/model/table_loading.h"
@@ -14,7 +15,6 @@
 #include "filebase/ProjectAllFile.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -72,10 +72,10 @@ bool CKeloVantixApp::InitInstance(const std::string& appDir) {
     ShowMessage(nullptr, kNoLanguage, QMessageBox::Critical, kErrorTitle);
     return false;
   }
-  QGuiApplication::setApplicationDisplayName(ProgramTitle());
 
   if (!TakeSingleInstanceLock()) return false;
   if (!LoadTables()) return false;
+  g_strNoValue = GetLangText("IDS_CKeloVantixApp_str2");
 
   m_pMainWnd = std::make_unique<CMainFrame>();
   m_pMainWnd->showMaximized();

@@ -172,7 +172,6 @@ TEST(AboutLink, OnlyWebAddressesBecomeLinks) {
 
 // The user cannot close a child frame; the main frame can. The top frame shows maximised.
 TEST(ChildFrame, ClosedOnlyByTheMainFrame) {
-  TestApp();
   QMdiArea area;
   area.resize(400, 300);
   area.show();

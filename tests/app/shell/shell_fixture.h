@@ -20,24 +20,8 @@
 #include <string>
 #include <vector>
 
-inline QApplication& TestApp() {
-  static QTemporaryDir runtimeDir;
-  static QTemporaryDir configDir;
-  static bool env = [] {
-    QFile::setPermissions(runtimeDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", configDir.path().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return true;
-  }();
-  (void)env;
-  static int argc = 1;
-  static char arg0[] = "test_shell";
-  static char* argv[] = {arg0, nullptr};
-  // Never destroyed: a QApplication torn down among the static objects crashes at exit.
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
+// The test program's QApplication (offscreen, with runtime and settings folders of its own)
+// is made before the first test and destroyed after the last (shell_fixture.cpp).
 
 // The built program folder: the program and the shipped data beside it.
 inline std::filesystem::path BinDir() {
@@ -54,7 +38,6 @@ inline std::string KeyTexts(std::initializer_list<const char*> keys) {
 
 class ShellTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { TestApp(); }
 
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -138,7 +138,6 @@ TEST_F(StartupTest, CancelledLoginStillOpensTheMainWindow) {
 }
 
 TEST(Workspace, LayoutResetRemovesTheGroupsOfItsTitle) {
-  TestApp();
   const std::string title = "Reset Test Title";
   {
     QSettings s(WORKSPACE_MAKER, QString::fromStdString(title));
@@ -160,7 +159,6 @@ TEST(Workspace, LayoutResetRemovesTheGroupsOfItsTitle) {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestApp();
     dir = fs::temp_directory_path() /
           (std::string("kv_program_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
