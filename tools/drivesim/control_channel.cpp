@@ -61,7 +61,7 @@ std::string DescribeDrive(const SimDrive& d) {
   o << d.id << ' ' << (d.link == LinkKind::Serial ? "serial" : "udp") << ' ' << drive.Profile().model << " state "
     << drive.StateWord() << " frequency " << drive.Frequency() << " fault " << drive.FaultCode();
   if (drive.Profile().osc.selectCount > 0) {
-    auto& osc = const_cast<Drive&>(drive).Oscillo();
+    const OscilloStream& osc = drive.Oscillo();
     o << " scope " << (osc.Streaming() ? "streaming" : "idle") << " sequence " << osc.Sequence();
   }
   return o.str();

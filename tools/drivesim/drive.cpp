@@ -73,7 +73,7 @@ void Drive::ApplyCommandEffects(std::uint16_t reg, std::uint16_t value, std::int
   if (r == osc.fault) m_osc.OnFaultUpload(nowMs);
 }
 
-std::uint8_t Drive::Command(std::uint16_t code) {
+void Drive::Command(std::uint16_t code) {
   switch (code) {
     case kCmdForwardRun:
     case kCmdReverseRun:
@@ -111,7 +111,6 @@ std::uint8_t Drive::Command(std::uint16_t code) {
     default:
       break;
   }
-  return 0;
 }
 
 double Drive::ParameterValue(int reg, double fallback) const {

@@ -38,6 +38,8 @@ enum ControlCommand : std::uint16_t {
 class Drive {
  public:
   Drive(DriveProfile profile, RegisterMap map, std::int64_t nowMs);
+  Drive(const Drive&) = delete;  // the oscilloscope keeps a pointer to the profile
+  Drive& operator=(const Drive&) = delete;
 
   // A read of `count` registers; 0 or an exception code.
   std::uint8_t Read(std::uint32_t reg, std::uint32_t count, std::vector<std::uint16_t>* out);
@@ -59,6 +61,7 @@ class Drive {
   RegisterMap& Map() { return m_map; }
   const RegisterMap& Map() const { return m_map; }
   OscilloStream& Oscillo() { return m_osc; }
+  const OscilloStream& Oscillo() const { return m_osc; }
 
   // A signal's value at time `tMs` for the oscilloscope (status values with their ripple).
   std::uint16_t Sample(std::uint16_t reg, double tMs) const;
@@ -66,7 +69,7 @@ class Drive {
   std::vector<Bytes> OscilloDue(std::int64_t nowMs);
 
  private:
-  std::uint8_t Command(std::uint16_t code);
+  void Command(std::uint16_t code);
   void ApplyCommandEffects(std::uint16_t reg, std::uint16_t value, std::int64_t nowMs);
   bool Moving() const;
   double ParameterValue(int reg, double fallback) const;

@@ -59,6 +59,11 @@ bool ParseAddresses(const std::string& text, std::vector<std::uint32_t>* out) {
   return !out->empty();
 }
 
+bool Refuse(std::string* error, const std::string& why) {
+  *error = why;
+  return false;
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -129,33 +134,33 @@ bool ParseOptions(const std::vector<std::string>& args, Options* out, std::strin
       if (a == "--fault") out->faults.push_back(v);
     } else if (a == "--baud") {
       if (!value(&v)) return false;
-      if (!ToInt(v, 1200, 115200, &n)) return *error = "--baud needs a rate from 1200 to 115200", false;
+      if (!ToInt(v, 1200, 115200, &n)) return Refuse(error, "--baud needs a rate from 1200 to 115200");
       out->serial.baud = static_cast<int>(n);
     } else if (a == "--parity") {
       if (!value(&v)) return false;
-      if (v != "n" && v != "e" && v != "o") return *error = "--parity needs n, e or o", false;
+      if (v != "n" && v != "e" && v != "o") return Refuse(error, "--parity needs n, e or o");
       out->serial.parity = v == "n" ? platform::Parity::None : v == "e" ? platform::Parity::Even : platform::Parity::Odd;
     } else if (a == "--data-bits") {
       if (!value(&v)) return false;
-      if (!ToInt(v, 7, 8, &n)) return *error = "--data-bits needs 7 or 8", false;
+      if (!ToInt(v, 7, 8, &n)) return Refuse(error, "--data-bits needs 7 or 8");
       out->serial.dataBits = static_cast<int>(n);
     } else if (a == "--stop-bits") {
       if (!value(&v)) return false;
-      if (!ToInt(v, 1, 2, &n)) return *error = "--stop-bits needs 1 or 2", false;
+      if (!ToInt(v, 1, 2, &n)) return Refuse(error, "--stop-bits needs 1 or 2");
       out->serial.stopBits = static_cast<int>(n);
     } else if (a == "--station") {
       if (!value(&v)) return false;
       if (!ParseStations(v, &out->stations)) {
-        return *error = "--station needs station numbers from 1 to 247, e.g. 1,2,5 or 1-3", false;
+        return Refuse(error, "--station needs station numbers from 1 to 247, e.g. 1,2,5 or 1-3");
       }
     } else if (a == "--udp") {
       if (!value(&v)) return false;
       if (!ParseAddresses(v, &out->udpAddresses)) {
-        return *error = "--udp needs IPv4 addresses, e.g. 127.0.0.2 or 127.0.0.2-127.0.0.4", false;
+        return Refuse(error, "--udp needs IPv4 addresses, e.g. 127.0.0.2 or 127.0.0.2-127.0.0.4");
       }
     } else if (a == "--port" || a == "--osc-port") {
       if (!value(&v)) return false;
-      if (!ToInt(v, 1, 65535, &n)) return *error = a + " needs a port from 1 to 65535", false;
+      if (!ToInt(v, 1, 65535, &n)) return Refuse(error, a + " needs a port from 1 to 65535");
       if (a == "--port") out->port = static_cast<std::uint16_t>(n);
       else out->oscPort = static_cast<int>(n);
     } else {
@@ -164,9 +169,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options* out, std::strin
     }
   }
   if (out->help) return true;
-  if (out->rtuPty && !out->serialDevice.empty()) return *error = "--rtu and --serial exclude each other", false;
+  if (out->rtuPty && !out->serialDevice.empty()) return Refuse(error, "--rtu and --serial exclude each other");
   if (!out->rtuPty && out->serialDevice.empty() && out->udpAddresses.empty()) {
-    return *error = "nothing to serve: give --rtu, --serial or --udp (try --help)", false;
+    return Refuse(error, "nothing to serve: give --rtu, --serial or --udp (try --help)");
   }
   if (out->stations.empty()) out->stations.push_back(1);
   if (out->oscPort < 0) out->oscPort = out->port == 65535 ? 65535 : out->port + 1;
