@@ -128,9 +128,12 @@ bool SerialPort::Open(const std::string& devicePath, const SerialSettings& setti
   ::cfmakeraw(&tio);
   tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | ISTRIP);
   tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
-  tio.c_cflag |= CLOCAL | CREAD | (settings.dataBits == 7 ? CS7 : CS8);
-  if (settings.parity != Parity::None) tio.c_cflag |= PARENB;
-  if (settings.parity == Parity::Odd) tio.c_cflag |= PARODD;
+  // A pseudo-terminal has no framing: the kernel keeps it at 8 bits without parity, and the C
+  // library reports a request for parity there as a failure, so only a real line gets it.
+  const bool pty = IsPseudoTerminal(fd);
+  tio.c_cflag |= CLOCAL | CREAD | (settings.dataBits == 7 && !pty ? CS7 : CS8);
+  if (settings.parity != Parity::None && !pty) tio.c_cflag |= PARENB;
+  if (settings.parity == Parity::Odd && !pty) tio.c_cflag |= PARODD;
   if (settings.stopBits == 2) tio.c_cflag |= CSTOPB;
   tio.c_cc[VMIN] = 0;
   tio.c_cc[VTIME] = 0;
@@ -144,11 +147,10 @@ bool SerialPort::Open(const std::string& devicePath, const SerialSettings& setti
     return false;
   }
   // tcsetattr succeeds when any part of the request took; a device that cannot run the rate
-  // or framing is refused here rather than talking garbage. A pseudo-terminal has no framing
-  // (it always reports 8 bits without parity), so only its rate is checked.
+  // or framing is refused here rather than talking garbage; on a pseudo-terminal only the rate.
   const tcflag_t framing = CSIZE | PARENB | PARODD | CSTOPB;
   if (::cfgetospeed(&check) != speed ||
-      (!IsPseudoTerminal(fd) && (check.c_cflag & framing) != (tio.c_cflag & framing))) {
+      (!pty && (check.c_cflag & framing) != (tio.c_cflag & framing))) {
     ::close(fd);
     m_error = devicePath + " does not support " + std::to_string(settings.baud) + " baud, " +
               std::to_string(settings.dataBits) + " data bits, " +

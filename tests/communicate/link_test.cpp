@@ -21,9 +21,6 @@ using kvtest::PtyPeer;
 using Bytes = std::vector<std::uint8_t>;
 
 const tagSerialInfo kCom3{3, 19200, 8, 1, 'e'};
-// Reopening a pseudo-terminal that was set to even parity fails in the platform layer, so the
-// reconnect case runs without parity.
-const tagSerialInfo kCom3None{3, 19200, 8, 1, 'n'};
 
 Bytes Joined(const std::vector<LinkLog::Chunk>& chunks) {
   Bytes all;
@@ -52,7 +49,7 @@ TEST(SerialLink, FramesGoOutAndBytesComeBackOnAPty) {
   PtyPeer peer;
   ASSERT_FALSE(peer.SlavePath().empty());
   LinkLog log;
-  CCommuSerial link(kCom3None, &log, &LinkLog::State, &LinkLog::Recv);
+  CCommuSerial link(kCom3, &log, &LinkLog::State, &LinkLog::Recv);
   link.SetDevicePath(peer.SlavePath());
   ASSERT_TRUE(link.Connect()) << link.GetLastError();
   EXPECT_EQ(log.States(), (std::vector<enCommuState>{CommuState_Connecting, CommuState_Connected}));

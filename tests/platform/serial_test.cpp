@@ -103,6 +103,10 @@ TEST(Serial, BytesPassBothWaysRawWithEachSetting) {
     EXPECT_EQ(peer.Receive(bytes.size()), bytes);
     peer.Send(bytes);
     EXPECT_EQ(ReadAll(port, bytes.size()), bytes);
+
+    // A link reconnects with the settings it had.
+    port.Close();
+    ASSERT_TRUE(port.Open(peer.slavePath(), s)) << "reopen: " << port.LastError();
   }
 }
 
