@@ -418,3 +418,37 @@ TEST_F(TreeListTest, ScrolledPastTheEndTheTopRowFollowsADeletion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every message number of the interface with null records and bad handles answers without
+// touching anything it was not given.
+TEST_F(TreeListTest, NullRecordsAndBadHandlesAreAnsweredSafely) {
+  AddColumn(0, 100);
+  AddColumn(1, 100);
+  HTREEITEM h = Insert(TVI_ROOT, TVI_LAST, u"x");
+  const std::set<UINT> handleMessages = {
+      TVM_DELETEITEM,     TVM_EXPAND,          TVM_GETNEXTITEM,    TVM_SELECTITEM,
+      TVM_ENSUREVISIBLE,  TVM_SETINSERTMARK,   TVM_CREATEDRAGIMAGE, TLM_FOCUSITEM,
+      TLM_GETITEMVISIBILITY, TLM_SELECTCHILDREN, TLM_GETUSERDATA,   TLM_GETROWOFITEM,
+      TLM_MARKCELL,       TLM_SELECTCELL,      TVM_SORTCHILDREN};
+  for (UINT msg = 0x1100; msg <= 0x115F; ++msg) {
+    if (msg == TVM_DELETEITEM || msg == TVM_SETIMAGELIST || msg == TVM_SETTOOLTIPS) {
+      continue;  // these act on 0 by design (delete all, clear the list or the tooltip)
+    }
+    for (WPARAM w : {WPARAM{0}, WPARAM{1}, WPARAM{0xFFFFFFFF}}) {
+      SCOPED_TRACE(::testing::Message() << std::hex << msg << " " << w);
+      LRESULT r = Send(msg, w, 0);
+      if (handleMessages.count(msg)) {
+        for (LPARAM bad : {LPARAM{99}, static_cast<LPARAM>(TVI_ROOT + 5), LPARAM{-1}}) {
+          Send(msg, w, bad);
+        }
+      }
+      (void)r;
+    }
+  }
+  EXPECT_EQ(Text(h), u"x");
+  EXPECT_EQ(Send(TVM_GETCOUNT), 1);
+}
+
+}  // namespace
