@@ -127,6 +127,12 @@ const QFont& TreeListNormalFont() {
   return *Globals().pNormalFont;
 }
 
+const QPen& TreeListDottedPen() {
+  static const QPen fallback(Qt::black, 1, Qt::DotLine);
+  const TreeListGlobals& g = Globals();
+  return g.pDottedPen ? *g.pDottedPen : fallback;
+}
+
 void TreeListUpdatePages(tagTreeListData* pData) {
   int cyList = static_cast<int>(pData->cyClient) - static_cast<int>(pData->cyHeader);
   pData->cyList = cyList > 0 ? static_cast<UINT>(cyList) : 0;

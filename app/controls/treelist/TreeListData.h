@@ -16,6 +16,7 @@ class TreeListWnd;
 class TreeListHeader;
 class QWidget;
 class QPainter;
+class QPen;
 
 constexpr int TL_MAX_COLUMNS = 32;
 constexpr int TL_COLOR_SLOTS = 16;
@@ -301,6 +302,7 @@ void TreeListMakeCheckBoxes(tagTreeListData* pData, bool bCells);
 bool TreeListGrowTables(tagTreeListData* pData);
 int TreeListTextWidth(const QFont& font, const std::u16string& text);
 const QFont& TreeListNormalFont();  // the shared normal font (made on first use)
+const QPen& TreeListDottedPen();    // the shared pen of tree lines and focus frames
 // Recomputes cyList, nPageRows and nFullRows from the client height, header and row height.
 void TreeListUpdatePages(tagTreeListData* pData);
 
