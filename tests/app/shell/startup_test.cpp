@@ -9,6 +9,8 @@
 #include "platform/profile.h"
 #include "shell_fixture.h"
 
+#include <unistd.h>
+
 #include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
@@ -147,7 +149,11 @@ TEST(Workspace, LayoutResetRemovesTheGroupsOfItsTitle) {
     QSettings other(WORKSPACE_MAKER, "Another Title");
     other.setValue("Workspace/State", 1);
   }
-  DeleteWorkspaceTree(title);
+  // What the layout-reset command leaves for the end of the run.
+  g_strSoftTitle = title;
+  CKeloVantixApp app;
+  app.m_bResetLayout = true;
+  app.ExitInstance();
   QSettings s(WORKSPACE_MAKER, QString::fromStdString(title));
   EXPECT_TRUE(s.childGroups().isEmpty());
   EXPECT_EQ(s.value("ApplicationLook").toInt(), 3);
@@ -160,7 +166,8 @@ class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          (std::string("kv_program_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+          (std::string("kv_program_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+           std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "run");
     fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
