@@ -24,14 +24,20 @@ endfunction()
 # A GoogleTest executable whose cases CTest lists one by one.
 function(kv_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/tests/kv_test_env.cpp)
   kv_target_defaults(${name})
+  target_compile_definitions(${name} PRIVATE
+    KV_TEST_BIN_DIR="${KV_BIN_DIR}" KV_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(_props)
+  if(A_PROPERTIES)
+    set(_props PROPERTIES ${A_PROPERTIES})
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "KV_BIN_DIR=${KV_BIN_DIR};KV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QT_QPA_PLATFORM=offscreen" ${A_PROPERTIES})
+    ${_props})
 endfunction()
 
 # A libFuzzer target (fuzz preset only); scripts/fuzz.sh runs every fuzz_* it finds.
