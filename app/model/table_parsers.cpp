@@ -220,7 +220,7 @@ int ParseSignalTable(CKVLoadData& loader, int fileIndex, tagSignalTable* table) 
     e.value4 = static_cast<std::uint16_t>(CellInt(p.Cell(4, r)));
     e.unit = p.Cell(5, r);
     if (e.unit.empty()) return p.Fail("IDS_CReadExcelConfigure_str7", r, 5);
-    if (e.unit == "NULL") e.unit = "-";
+    if (e.unit == "NULL") e.unit.assign(1, '-');  // assign(1, ch): GCC 12 warns wrongly on a literal here under -O0 with sanitizers
     if (TooLong(e.unit, SIGNAL_UNIT_MAX)) return p.Fail(kErrTooLong, r, 5);
     e.scalingKind = CellInt(p.Cell(11, r));
     e.value6 = CellInt(p.Cell(6, r));
