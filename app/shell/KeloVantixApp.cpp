@@ -53,13 +53,22 @@ void DeleteWorkspaceTree(const std::string& title) {
 }
 
 CKeloVantixApp::CKeloVantixApp() = default;
-CKeloVantixApp::~CKeloVantixApp() = default;
+
+CKeloVantixApp::~CKeloVantixApp() {
+  if (g_pKeloVantixApp == this) g_pKeloVantixApp = nullptr;
+}
 
 std::string CKeloVantixApp::GetAppDir() const { return m_strAppDir; }
+
+std::string CKeloVantixApp::BuildHelpFilePath(const std::string& model) const {
+  std::string code = g_pCurLanguage ? g_pCurLanguage->index : std::string();
+  return m_strAppDir + "Help/" + code + "_" + model + ".chm";
+}
 
 bool CKeloVantixApp::InitInstance(const std::string& appDir) {
   SetAppFolder(appDir);
   m_strAppDir = g_strAppDir;
+  g_pKeloVantixApp = this;
 
   for (const std::string& refused : LoadLanguageList()) std::fprintf(stderr, "language list: %s\n", refused.c_str());
 
@@ -145,5 +154,6 @@ int CKeloVantixApp::ExitInstance() {
   if (m_bResetLayout) DeleteWorkspaceTree(g_strSoftTitle);
   FreeLanguageList();
   FreeAllModelTables();
+  if (g_pKeloVantixApp == this) g_pKeloVantixApp = nullptr;
   return 0;
 }

@@ -3,6 +3,8 @@
 // language and title, single instance, configuration tables under the splash, fixed texts,
 // main frame shown maximised, login) and shut-down (table reader, open project, single-instance
 // lock, optional layout reset, language list, model tables).
+#include "app/model/view_services.h"
+
 #include <QLockFile>
 #include <QString>
 
@@ -13,10 +15,10 @@
 class CMainFrame;
 struct tagLoadResult;
 
-class CKeloVantixApp {
+class CKeloVantixApp : public IKeloVantixApp {
  public:
   CKeloVantixApp();
-  ~CKeloVantixApp();
+  ~CKeloVantixApp() override;
 
   // Start-up from the program's folder; false ends the program (its message already shown).
   bool InitInstance(const std::string& appDir);
@@ -24,7 +26,10 @@ class CKeloVantixApp {
   int ExitInstance();
 
   // The program's folder with its trailing '/'.
-  std::string GetAppDir() const;
+  std::string GetAppDir() const override;
+  // The model's help file: program folder, "Help/", language code, "_", model, ".chm"; not
+  // tested for existence.
+  std::string BuildHelpFilePath(const std::string& model) const override;
   CMainFrame* GetMainFrame() const { return m_pMainWnd.get(); }
   // Destroys the main window (its destruction frees every drive object).
   void DestroyMainFrame();

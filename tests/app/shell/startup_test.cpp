@@ -114,6 +114,9 @@ TEST_F(StartupTest, ContinueGoesOnWithoutTheBrokenModel) {
   ASSERT_NE(app.GetMainFrame(), nullptr);
   EXPECT_TRUE(app.GetMainFrame()->windowState() & Qt::WindowMaximized);
   EXPECT_TRUE(g_bLoggedIn);  // PALO is present and empty in the shipped settings
+  ASSERT_EQ(g_pKeloVantixApp, &app);
+  EXPECT_EQ(g_pKeloVantixApp->GetAppDir(), dir.string() + "/");
+  EXPECT_EQ(g_pKeloVantixApp->BuildHelpFilePath("ZQ850"), dir.string() + "/Help/EN_ZQ850.chm");
 }
 
 TEST_F(StartupTest, ExitInTheFailureListEndsStartUp) {
