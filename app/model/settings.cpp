@@ -82,6 +82,7 @@ void LoadSettings() {
   g_nSaveTime = LoadInt("SAVE-TIME", 30);
   g_nFunCodeTime = LoadInt("FUNCODE-TIME", 5);
   g_bRetryConnect = ReadSetting("RETRY-CONNECT") != "FALSE";
+  ApplyLinkSettings(ReadSetting("ETH-BIND"), g_strSettingFile);
 }
 
 void WriteComTimeOut(int ms) { WritePushed(g_nComTimeOut, ms, "COM-TIME_OUT", enTaskSettingField::TimeOut, true); }

@@ -4,6 +4,7 @@
 
 #if KV_HAVE_COMMUNICATE
 #include "communicate/commu_action.h"
+#include "platform/serial.h"
 #endif
 
 namespace {
@@ -32,3 +33,12 @@ void PushTaskSetting(enTaskSettingField field, std::uint16_t value, bool serial)
 }
 
 void SetTaskSettingPushForTest(TaskSettingPush push) { g_testPush = push; }
+
+#if KV_HAVE_COMMUNICATE
+void ApplyLinkSettings(const std::string& ethBindAddress, const std::string& settingFile) {
+  g_CommuAction.SetEthernetBindAddress(ethBindAddress);
+  g_CommuAction.SetComPortResolver([settingFile](int com) { return platform::ComPortDevice(com, settingFile); });
+}
+#else
+void ApplyLinkSettings(const std::string&, const std::string&) {}
+#endif

@@ -86,12 +86,12 @@ tagTaskItem CyclicPoll(std::uint32_t device, Poll* p) {
 using SettingsPushTest = ModelFolderTest;
 
 TEST_F(SettingsPushTest, RetryCountReachesEveryQueuedTaskOfItsLinkKindOnly) {
-  Write("setting.ini", "[Setting]\nCOM-RETRY=1\nETH-RETRY=1\n");
-  LoadSettings();
+  // The settings file also says where links open: UDP on 127.0.0.1 (so the drives' ends can
+  // sit on 127.0.0.2 with the same ports) and COM3 on the pseudo-terminal.
   kvtest::PtyPeer pty;
-  const std::string device = pty.SlavePath();
-  g_CommuAction.SetComPortResolver([device](int com) { return com == 3 ? device : std::string("/dev/kv-missing"); });
-  g_CommuAction.SetEthernetBindAddress("127.0.0.1");
+  Write("setting.ini", "[Setting]\nCOM-RETRY=1\nETH-RETRY=1\nETH-BIND=127.0.0.1\n[SerialPorts]\nCOM3=" +
+                           pty.SlavePath() + "\n");
+  LoadSettings();
   std::uint16_t p1 = kvtest::FreeUdpPort(), o1 = kvtest::FreeUdpPort(), p2 = kvtest::FreeUdpPort(),
                 o2 = kvtest::FreeUdpPort();
   ASSERT_TRUE(p1 && o1 && p2 && o2);
