@@ -2,6 +2,7 @@
 
 #include "app/controls/translate_dialog.h"
 #include "app/model/language_text.h"
+#include "app/shell/login_delay.h"
 #include "app/shell/password_store.h"
 #include "app/shell/shell_message.h"
 #include "ui_CDlgLoading.h"
@@ -11,6 +12,7 @@ CDlgLoading::CDlgLoading(QWidget* parent) : QDialog(parent), ui(std::make_unique
   connect(ui->buttonOk, &QPushButton::clicked, this, &CDlgLoading::accept);
   connect(ui->buttonCancel, &QPushButton::clicked, this, &CDlgLoading::reject);
   TranslateDialog(this, IDD);
+  HoldOkForLoginDelay(ui->buttonOk);
   ui->editPassword->setFocus();
 }
 
@@ -18,6 +20,7 @@ CDlgLoading::~CDlgLoading() = default;
 
 void CDlgLoading::accept() {
   m_strPassword = ui->editPassword->text().toStdString();
+  if (WaitingForLoginDelay(ui->buttonOk)) return;
   if (m_strPassword.empty()) {
     ShowMessage(this, GetLangText("IDS_CDlgLoading_str1"));
     return;
@@ -28,9 +31,10 @@ void CDlgLoading::accept() {
     return;
   }
   if (!VerifyPassword(m_strPassword)) {
-    ShowMessage(this, GetLangText("IDS_CDlgLoading_str2"));
+    RefuseWrongPassword(this, ui->buttonOk, "IDS_CDlgLoading_str2");
     return;
   }
+  LoginThrottle().OnSuccess();
   g_bLoggedIn = true;
   QDialog::accept();
 }

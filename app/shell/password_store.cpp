@@ -2,6 +2,7 @@
 
 #include "app/model/settings.h"
 #include "app/model/text_format.h"
+#include "platform/clock.h"
 #include "platform/profile.h"
 
 #include <openssl/crypto.h>
@@ -230,4 +231,25 @@ bool StorePassword(const std::string& text, int iterations) {
   }
   if (!platform::WriteProfileString(g_strSettingFile, SETTING_SECTION, PALO_KEY, value)) return false;
   return platform::HasProfileKey(g_strSettingFile, SETTING_SECTION, PALO_KEY) && ReadPaloRaw() == value;
+}
+
+std::int64_t CLoginThrottle::RemainingMs() const {
+  return std::max<std::int64_t>(0, m_nextAllowed - platform::MonotonicMs());
+}
+
+void CLoginThrottle::OnFailure() {
+  ++m_failures;
+  std::int64_t delay = 1000;
+  for (int i = 1; i < m_failures && delay < 30000; ++i) delay *= 2;
+  m_nextAllowed = platform::MonotonicMs() + std::min<std::int64_t>(delay, 30000);
+}
+
+void CLoginThrottle::OnSuccess() {
+  m_failures = 0;
+  m_nextAllowed = 0;
+}
+
+CLoginThrottle& LoginThrottle() {
+  static CLoginThrottle throttle;
+  return throttle;
 }

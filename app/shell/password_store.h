@@ -52,3 +52,21 @@ bool VerifyPassword(const std::string& entered);
 // Empty text writes PALO empty; any other text the hash form with a fresh salt. True only when
 // reading PALO back gives the value written.
 bool StorePassword(const std::string& text, int iterations = PASSWORD_ITERATIONS);
+
+// The delay after failed entries: none before the first failure, then 1 s, doubling up to 30 s
+// after each further failure; a success clears it. Times from platform::MonotonicMs.
+class CLoginThrottle {
+ public:
+  // Milliseconds until the next attempt is accepted (0: now).
+  std::int64_t RemainingMs() const;
+  void OnFailure();
+  void OnSuccess();
+  int Failures() const { return m_failures; }
+
+ private:
+  int m_failures = 0;
+  std::int64_t m_nextAllowed = 0;
+};
+
+// One throttle for the whole program: closing and reopening a dialog does not reset it.
+CLoginThrottle& LoginThrottle();

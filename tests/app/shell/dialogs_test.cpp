@@ -4,6 +4,7 @@
 #include "app/shell/DlgLoading.h"
 #include "app/shell/DlgPass.h"
 #include "app/shell/password_store.h"
+#include "platform/clock.h"
 #include "platform/profile.h"
 #include "shell_fixture.h"
 
@@ -51,34 +52,43 @@ class DialogTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
+    LoginThrottle().OnSuccess();
     g_bLoggedIn = false;
   }
   std::string Palo() { return platform::GetProfileString(g_strSettingFile, "Setting", "PALO", "<missing>"); }
+  platform::ManualClock clock;
 };
 
-TEST_F(DialogTest, LoginRefusesEmptyAndWrongEntries) {
+TEST_F(DialogTest, LoginRefusesEmptyAndWrongEntriesThenDelays) {
   UseLanguage("PALO=" + QuickHash("Secret1") + "\n", kTexts);
   CDlgLoading dlg;
   auto* ok = dlg.findChild<QPushButton*>("buttonOk");
   struct Step {
     std::string entry;
+    std::int64_t advance;
     const char* message;  // null: none
     bool accepted;
   } steps[] = {
-      {"", "IDS_CDlgLoading_str1", false},
-      {"secret1", "IDS_CDlgLoading_str2", false},  // case counts
-      {"Secret", "IDS_CDlgLoading_str2", false},
-      {"Secret1", nullptr, true},
+      {"", 0, "IDS_CDlgLoading_str1", false},
+      {"secret1", 0, "IDS_CDlgLoading_str2", false},  // case counts
+      {"Secret1", 0, nullptr, false},                  // within the delay: not even tried
+      {"Secret", 1000, "IDS_CDlgLoading_str2", false},
+      {"Secret1", 1999, nullptr, false},
+      {"Secret1", 1, nullptr, true},
   };
   for (const Step& s : steps) {
     messages.clear();
+    clock.Advance(s.advance);
     Type(dlg, "editPassword", s.entry);
     dlg.accept();
     EXPECT_EQ(MessageTexts(), s.message ? std::vector<std::string>{s.message} : std::vector<std::string>{}) << s.entry;
     EXPECT_EQ(dlg.result() == QDialog::Accepted, s.accepted) << s.entry;
     EXPECT_EQ(g_bLoggedIn, s.accepted) << s.entry;
-    EXPECT_TRUE(ok->isEnabled()) << "no delay after a wrong entry";
+    if (!s.accepted) {
+      EXPECT_EQ(ok->isEnabled(), LoginThrottle().RemainingMs() == 0) << s.entry;
+    }
   }
+  EXPECT_EQ(LoginThrottle().Failures(), 0);
 }
 
 TEST_F(DialogTest, LoginWithoutStoredPasswordSaysSo) {
@@ -109,16 +119,18 @@ TEST_F(DialogTest, ChangePasswordChecksOldThenRepeat) {
   CDlgLoadPass dlg;
   struct Step {
     std::string oldPw, newPw, repeat;
+    std::int64_t advance;
     const char* message;
     bool accepted;
   } steps[] = {
-      {"OLD", "a", "a", "IDS_CDlgLoadPass_str1", false},
-      {"old", "a", "b", "IDS_CDlgLoadPass_str2", false},
-      {"old", "new1", "new1", nullptr, true},
+      {"OLD", "a", "a", 0, "IDS_CDlgLoadPass_str1", false},
+      {"old", "a", "b", 1000, "IDS_CDlgLoadPass_str2", false},
+      {"old", "new1", "new1", 0, nullptr, true},
   };
   std::string before = Palo();
   for (const Step& s : steps) {
     messages.clear();
+    clock.Advance(s.advance);
     Type(dlg, "editOld", s.oldPw);
     Type(dlg, "editNew", s.newPw);
     Type(dlg, "editRepeat", s.repeat);

@@ -161,4 +161,24 @@ TEST_F(PaloFileTest, UnwritableFileIsReported) {
   EXPECT_TRUE(IsPasswordEmpty());
 }
 
+TEST(LoginThrottle, DelayDoublesUpToThirtySeconds) {
+  platform::ManualClock clock;
+  CLoginThrottle t;
+  EXPECT_EQ(t.RemainingMs(), 0);
+  std::int64_t expected[] = {1000, 2000, 4000, 8000, 16000, 30000, 30000};
+  for (std::int64_t delay : expected) {
+    t.OnFailure();
+    EXPECT_EQ(t.RemainingMs(), delay);
+    clock.Advance(delay - 1);
+    EXPECT_EQ(t.RemainingMs(), 1);
+    clock.Advance(1);
+    EXPECT_EQ(t.RemainingMs(), 0);
+  }
+  t.OnFailure();
+  t.OnSuccess();
+  EXPECT_EQ(t.RemainingMs(), 0);
+  t.OnFailure();
+  EXPECT_EQ(t.RemainingMs(), 1000);
+}
+
 }  // namespace
