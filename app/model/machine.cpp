@@ -48,6 +48,20 @@ int RecordPeriodFromSetting() {
   return static_cast<int>(std::clamp<long long>(ms, 0, INT_MAX));
 }
 
+// A fault record holds the time and the fault words besides one value per register (60 values
+// in all), and its registers are the parameters from the record's first one to the end of its
+// group: a longer length from the model list is cut to what both allow.
+int FaultRecordBound(const tagModelTables& tables, bool zq5500, int recordPara, int length) {
+  const int fixed = zq5500 ? 4 : 2;
+  int group = 0, index = 0;
+  DecodeCodedParameter(recordPara, zq5500, group, index);
+  int inGroup = 0;
+  if (group >= 0 && group < kDriveGroups && index >= 0) {
+    inGroup = std::max(0, std::min<int>(tables.groups[group].count, kDriveGroupSize) - index);
+  }
+  return std::clamp(length, 0, std::min(tagValueInfo::kMaxValues - fixed, inGroup));
+}
+
 }  // namespace
 
 void DefaultGroupValues(const tagFunGroup& group, const std::string& marker,
@@ -87,7 +101,8 @@ CMachine::CMachine(const std::string& model, const std::string& version, bool st
   }
   m_faultCodePara = m_pListItem->faultCodePara;
   m_faultRecordPara = m_pListItem->faultRecordPara;
-  m_faultRecordLength = m_pListItem->faultRecordLength;
+  m_faultRecordLength = FaultRecordBound(*m_pTables, model == "ZQ5500", m_faultRecordPara,
+                                         m_pListItem->faultRecordLength);
   m_commandMask = m_pListItem->commandMask;
   if (startThreads) StartThreads();
 }

@@ -44,6 +44,12 @@ constexpr int kConnConnecting = 2;
 constexpr int kLinkSerial = 0;
 constexpr int kLinkEthernet = 1;
 
+// ZQ5500 registers beside the power-unit block.
+constexpr int kAlarmHandleRegister = 4328;    // four alarm-handle words
+constexpr int kUnitRunStateRegister = 4332;   // two run-state words
+constexpr int kControlChannelRegister = 1;
+constexpr int kCabinetCountRegister = 710;
+
 // Probe write: register 0x3200 on every model, tag 1 << 16 | register.
 constexpr int kProbeRegister = 0x3200;
 constexpr std::uint32_t kProbeTag = 0x13200;
@@ -148,11 +154,46 @@ class CMachine {
   // One group's raw values as a plain array (for the record store and exports).
   void CopyGroup(int group, std::uint16_t out[kDriveGroupSize]) const;
 
-  // ---- Links and tasks (the link code adds the connect, plan and watch operations) ----
+  // ---- Links and tasks ----
+  // Obtains (or keeps) the link manager of the settings, binds the record store, plans the read
+  // batches and queues the initial reads; false (offline, WM_DRIVE_MESSAGE 0xFE00) when the
+  // link cannot be had.
+  bool ConnectSerial(const tagSerialInfo& settings);
+  bool ConnectEthernet(std::uint16_t port, std::uint16_t osciPort);
+  void BuildBatchPlan();
   bool AddReadTask(int count, int reg, int period);
+  bool ReadGroup(int group, int period);
+  // Periodic reads of every batch outside the hidden group (Ethernet only, never the TLK195).
+  void StartCyclicParaRead(int period);
+  void StartInitialReads();
+  void RearmCyclicReads();
+  // para: group << 16 | index.
+  void AddWatch(int para);
+  void RemoveWatch(int para);
   bool WriteRegister(int reg, std::uint16_t value);
+  bool AddDiagnosticTask();
+  bool WriteRegisters(std::uint8_t function, const std::uint16_t* data, int reg, int count);
   void Disconnect();
   void SetConnState(int state);
+  // The STATUS row whose register is reg (9999 when none) and, in count, the rows from it on
+  // that share its read block (the table's row count when none).
+  int GetStatusBlock(int reg, int& count) const;
+  std::string FormatStatusValue(int row) const;
+  std::string FormatValue(int group, int index, std::uint16_t raw) const;
+  std::string FormatParaValue(int group, int index) const;
+  std::string FormatParaValueByAddress(int reg) const;
+  std::string GetOptionText(int value, int reg) const;
+  const tagAlarmEntry* FindAlarm(int code) const;
+  // The status-read limit of the drive's link: 16 registers on a serial manager, 100 otherwise.
+  int ReadLimit() const;
+
+  // ---- Replies (on the manage thread, with the manager's lock held) ----
+  void HandleTaskReply(std::uint8_t function, int reg, int count, const std::uint16_t* data,
+                       std::uint8_t result);
+  // Stores count read values from parameter (group, index) on when they lie within the group:
+  // saves the group and posts WM_DRIVE_PARAM. False (nothing stored) for a read that would run
+  // past the group's parameters.
+  bool StoreReadValues(int group, int index, int count, const std::uint16_t* data);
   // group << 16 | index of the first parameter at the register for the link kind, or -1.
   int FindParaByAddress(int reg) const;
   // The link kind of the record-store entry (kLinkSerial, kLinkEthernet, other), -1 without one.
@@ -224,6 +265,33 @@ class CMachine {
   void WaitForStop(int ms);
   void RunPasses(bool (CMachine::*pass)(), int periodMs);
   void StoreValue(int group, int index, std::uint16_t value, bool keepForWrite);
+  // m_strEvent := the language text of key with the hours, minutes and seconds of now.
+  void SetEventFromKey(const char* key);
+  bool IsSerialManager(CCommuManage* manager) const;
+  // The read block and the period code of a STATUS row for the drive's link kind.
+  int StatusReadBlock(int row) const;
+  int StatusPeriodCode(int row) const;
+  // A connect whose current manager already serves the settings: the drive's tasks are
+  // re-armed. Otherwise the manager (if any) is given back; false then.
+  bool KeepManager(bool fits);
+  // After a new manager was obtained: binding, the plan and the reads every link kind queues.
+  void StartLink(CCommuManage* manager, int commandMask);
+  bool OpenFailed();
+  // Gives back the drive's manager (its queued tasks dropped) without posting anything.
+  void ReleaseManager();
+  // Binds the record store once per store, before any read is queued.
+  void BindStoreOnce();
+  // A read on the given list and tag, without read flags (status runs, the fault-code read).
+  bool QueueRead(enTaskType list, std::uint32_t tag, int reg, int count, int period);
+  void QueueStatusRun(int firstRow, int endRow, std::uint32_t tag, int period);
+  void QueueUnitReads(bool withRunState);
+  bool HandleFailedReply(std::uint8_t function, int reg, int count, std::uint8_t result);
+  void HandleStatusReply(int row, int reg, int count, const std::uint16_t* data);
+  void HandleFaultCodeReply(int count, const std::uint16_t* data);
+  void HandleFaultRecordReply();
+  void HandleModelDataReply(int reg, int count, const std::uint16_t* data);
+  void AppendFaultRecord(bool locked);
+  void ClearFaultWords();
   bool IsZQ5500() const { return m_strModel == "ZQ5500"; }
   const tagFunCode* ParaEntry(int group, int index) const;
   int EntryRegister(const tagFunCode& code) const;
@@ -236,6 +304,7 @@ class CMachine {
   std::uint64_t m_limitSerial = 0;  // under m_lock
   std::int64_t m_recorderLast = 0;  // recorder thread only
   std::int64_t m_probeLast = 0;     // probe thread only
+  std::atomic<CConverterFile*> m_pBoundStore{nullptr};  // the store BindDataFile last bound
   std::mutex m_linkMutex;  // the manager swap and the probe's queue call
   std::mutex m_stopMutex;
   std::condition_variable m_stopCv;
@@ -246,6 +315,10 @@ class CMachine {
 void OnTaskReply(void* user, std::uint32_t tag, std::uint32_t device, std::uint8_t function,
                  std::uint32_t reg, std::uint32_t count, std::uint16_t* data, std::uint32_t extra,
                  enCommuType type, enCommuState state, std::uint8_t result);
+void OnWriteRegistersReply(void* user, std::uint32_t tag, std::uint32_t device,
+                           std::uint8_t function, std::uint32_t reg, std::uint32_t count,
+                           std::uint16_t* data, std::uint32_t extra, enCommuType type,
+                           enCommuState state, std::uint8_t result);
 void OnProbeReply(void* user, std::uint32_t tag, std::uint32_t device, std::uint8_t function,
                   std::uint32_t reg, std::uint32_t count, std::uint16_t* data,
                   std::uint32_t extra, enCommuType type, enCommuState state,

@@ -57,7 +57,9 @@ void CMachine::StoreValue(int group, int index, std::uint16_t value, bool keepFo
 void CMachine::BindDataFile(const std::string& model, const std::string& version) {
   const tagModelTables* tables = FindModelTables(m_strModel, m_strVersion);
   CConverterFile* store = m_pRecordStore.load();
-  if (!tables || !store) return;
+  // Bound once per store: the connect binds it before its reads are queued, and a later bind
+  // must not overwrite the values those reads brought with the store's older ones.
+  if (!tables || !store || m_pBoundStore.load() == store) return;
   const std::string type = model + "_" + version;
   const std::string marker = GetLangText("IDS_TYPE_MACHINE");
   std::uint16_t buf[kDriveGroupSize];
@@ -67,6 +69,7 @@ void CMachine::BindDataFile(const std::string& model, const std::string& version
   // A parameter store that is not open holds nothing to bind: the drive keeps its defaults
   // rather than being cleared against a file it cannot write.
   if (size < 0) return;
+  m_pBoundStore = store;
   if (size == 0 || store->GetConfigType() != type) {
     store->SetConfigType(type);
     for (int g = 0; g < kDriveGroups; ++g) {
@@ -84,6 +87,13 @@ void CMachine::BindDataFile(const std::string& model, const std::string& version
     store->getConfig(g, buf);
     for (int i = 0; i < kDriveGroupSize; ++i) m_paraValue[g][i] = buf[i];
   }
+}
+
+void CMachine::BindStoreOnce() {
+  CConverterFile* store = m_pRecordStore.load();
+  if (!store) return;
+  const tagConverterInfo info = store->GetInfo();
+  BindDataFile(info.model, info.version);
 }
 
 bool CMachine::ReadAllParas() {

@@ -6,6 +6,8 @@
 #include "app/model/settings.h"
 #include "platform/clock.h"
 
+#include <algorithm>
+
 CCommuManage* CMachine::SwapManager(CCommuManage* manager) {
   std::lock_guard link(m_linkMutex);
   return m_pManager.exchange(manager);
@@ -50,6 +52,20 @@ int CMachine::FindParaByAddress(int reg) const {
   return -1;
 }
 
+bool CMachine::IsSerialManager(CCommuManage* manager) const {
+  return manager && GetDriveLinkPort().CommuType(manager) == CommuType_Serial;
+}
+
+int CMachine::ReadLimit() const { return IsSerialManager(m_pManager.load()) ? 16 : 100; }
+
+bool CMachine::QueueRead(enTaskType list, std::uint32_t tag, int reg, int count, int period) {
+  CCommuManage* manager = m_pManager.load();
+  if (!manager || count <= 0 || reg < 0) return false;
+  // A period below 1 ms on a cyclic list reads on every visit.
+  const std::uint16_t p = list >= TaskType_Cycle0 ? std::max<std::uint16_t>(ClampPeriod(period), 1) : 0;
+  return GetDriveLinkPort().AddTask(manager, MakeTask(manager, list, tag, 3, reg, count, p, OnTaskReply));
+}
+
 bool CMachine::AddReadTask(int count, int reg, int period) {
   if (count == 0) return true;
   CCommuManage* manager = m_pManager.load();
@@ -58,8 +74,6 @@ bool CMachine::AddReadTask(int count, int reg, int period) {
   const std::uint32_t tag = static_cast<std::uint32_t>(list) << 24 |
                             (static_cast<std::uint32_t>(count) & 0xFF) << 16 |
                             (static_cast<std::uint32_t>(reg) & 0xFFFF);
-  tagTaskItem task = MakeTask(manager, list, tag, 3, reg, count, period ? ClampPeriod(period) : 0,
-                              OnTaskReply);
   const int para = FindParaByAddress(reg);
   if (para >= 0) {
     const int group = para >> 16, index = para & 0xFFFF;
@@ -69,7 +83,7 @@ bool CMachine::AddReadTask(int count, int reg, int period) {
       SetReadFlags(group * 256 + index, count, 0);
     }
   }
-  return GetDriveLinkPort().AddTask(manager, task);
+  return QueueRead(list, tag, reg, count, period);
 }
 
 bool CMachine::WriteRegister(int reg, std::uint16_t value) {
@@ -105,34 +119,42 @@ bool CMachine::WriteRegister(int reg, std::uint16_t value) {
   return queued;
 }
 
-void CMachine::Disconnect() {
+void CMachine::ReleaseManager() {
   CCommuManage* manager = SwapManager(nullptr);
   if (manager) {
     DriveLinkPort& port = GetDriveLinkPort();
     const auto device = static_cast<std::uint32_t>(m_deviceAddress.load());
+    // The drive's tasks go with it, so none of them answers for it on a manager it left.
     port.ModifyTask(manager, {UserAction_Device, 0, UserField_State, device, 0, 0}, TaskState_Remove);
     port.RemoveManager(manager, this);
-    if (m_connState != kConnOffline) {
-      PostDriveMessage(this, WM_DRIVE_MESSAGE, static_cast<LPARAM>(kDriveMsgDisconnected));
-    }
   }
-  {
-    // The removed tasks end without replies: nothing is in flight any more.
-    std::lock_guard lock(m_lock);
-    m_pendingWrites.clear();
-    m_bWritePending = 0;
+  // The removed tasks end without replies: nothing is in flight any more.
+  std::lock_guard lock(m_lock);
+  m_pendingWrites.clear();
+  m_bWritePending = 0;
+}
+
+void CMachine::Disconnect() {
+  const bool had = m_pManager.load() != nullptr;
+  ReleaseManager();
+  if (had && m_connState != kConnOffline) {
+    PostDriveMessage(this, WM_DRIVE_MESSAGE, static_cast<LPARAM>(kDriveMsgDisconnected));
   }
   SetConnState(kConnOffline);
   ClearReadFlags();
 }
 
-void CMachine::SetConnState(int state) {
-  if (m_connState.exchange(state) == state) return;
+void CMachine::SetEventFromKey(const char* key) {
   const std::int64_t ms = platform::MsSinceMidnight();
   const int h = static_cast<int>(ms / 3'600'000);
   const int m = static_cast<int>(ms / 60'000 % 60);
   const int s = static_cast<int>(ms / 1000 % 60);
-  SetEventText(FormatLangText(state == kConnOnline ? "IDS_CMachine_str8" : "IDS_CMachine_str7", h, m, s));
+  SetEventText(FormatLangText(key, h, m, s));
+}
+
+void CMachine::SetConnState(int state) {
+  if (m_connState.exchange(state) == state) return;
+  SetEventFromKey(state == kConnOnline ? "IDS_CMachine_str8" : "IDS_CMachine_str7");
   PostDriveMessage(this, WM_DRIVE_LINK_STATE, state);
   if (state == kConnOnline) PostDriveMessage(this, WM_DRIVE_MESSAGE, static_cast<LPARAM>(kDriveMsgOnline));
 }

@@ -195,6 +195,7 @@ TEST_F(MachineLimits, FailedWriteRestoresOnlyWhatItReplaced) {
   EXPECT_EQ(drive->m_paraValue[0][1], 200);
   EXPECT_TRUE(drive->GetPendingWrites().empty());
   EXPECT_EQ(drive->m_bWritePending, 0);
+  port.ClearTasks();  // the read-backs that confirmed writes queue
 
   // Two writes of one register: the second fails after the first was confirmed, so the
   // confirmed value comes back, not the one before both.
