@@ -337,6 +337,8 @@ void TreeListRefreshColumn(tagTreeListData* pData, UINT column);
 void TreeListRefreshList(tagTreeListData* pData);  // below the header
 void TreeListRefreshFromRow(tagTreeListData* pData, UINT row);
 void TreeListClampTopRow(tagTreeListData* pData);
+// Makes a row the top row, clamped to 0 .. nRowCount - nFullRows + 1; sets the bar, repaints.
+void TreeListSetTopRow(tagTreeListData* pData, long long top);
 
 // ---------------------------------------------------------------- columns and header
 LRESULT TreeListInsertColumn(tagTreeListData* pData, UINT index, const tagTreeListColumn* pCol);
@@ -404,6 +406,15 @@ LRESULT TreeListSetColumnEditMode(tagTreeListData* pData, WPARAM word, LPARAM op
 LRESULT TreeListSetColumnEditImage(tagTreeListData* pData, UINT column, int image);
 LRESULT TreeListEditLabel(tagTreeListData* pData, WPARAM word, HTREEITEM hItem);
 int TreeListEndEdit(tagTreeListData* pData, int how);
+// Asks the parent whether and how to edit a cell (TLN_EDITREQUEST); 1 when an editor opened.
+int TreeListEditRequest(tagTreeListData* pData, HTREEITEM hItem, UINT column, UINT trigger,
+                        POINT pt);
+// Runs the column's own edit mode on the caret item; 1 when something was done.
+int TreeListAutoEdit(tagTreeListData* pData, UINT column, UINT trigger, POINT pt);
+// Opens the editor over a cell (edit word: column, selection, kind, whole cell); the editor or 0.
+QWidget* TreeListBeginEdit(tagTreeListData* pData, HTREEITEM hItem, UINT word);
+// Milliseconds for the incremental search and double clicks through the tooltip.
+std::int64_t TreeListNowMs();
 LRESULT TreeListSortChildren(tagTreeListData* pData, HTREEITEM hParent, bool bRecursive);
 LRESULT TreeListSortChildrenCB(tagTreeListData* pData, const TVSORTCB* pSort, bool bRecursive);
 LRESULT TreeListSortChildrenItemCB(tagTreeListData* pData, const TVSORTCB* pSort,

@@ -123,20 +123,6 @@ void SingleExpand(tagTreeListData* pData, HTREEITEM hOld, HTREEITEM hNew, UINT f
   }
 }
 
-void SetTopRow(tagTreeListData* pData, long long top) {
-  long long maxTop = static_cast<long long>(pData->nRowCount) -
-                     static_cast<long long>(pData->nFullRows) + 1;
-  top = std::clamp<long long>(top, 0, std::max<long long>(maxTop, 0));
-  if (static_cast<UINT>(top) == pData->nTopRow) {
-    return;
-  }
-  pData->nTopRow = static_cast<UINT>(top);
-  TreeListOutsideCall(pData, [&] {
-    pData->hWnd->SetScrollPos(true, static_cast<int>(pData->nTopRow));
-  });
-  TreeListRefreshList(pData);
-}
-
 bool HasText(tagTreeListData* pData, HTREEITEM h, UINT column) {
   if (column == 0) {
     const tagTreeListItem* p = pData->Item(h);
@@ -161,6 +147,20 @@ UINT Unchecked(const tagTreeListData* pData, UINT state) {
 }
 
 }  // namespace
+
+void TreeListSetTopRow(tagTreeListData* pData, long long top) {
+  long long maxTop = static_cast<long long>(pData->nRowCount) -
+                     static_cast<long long>(pData->nFullRows) + 1;
+  top = std::clamp<long long>(top, 0, std::max<long long>(maxTop, 0));
+  if (static_cast<UINT>(top) == pData->nTopRow) {
+    return;
+  }
+  pData->nTopRow = static_cast<UINT>(top);
+  TreeListOutsideCall(pData, [&] {
+    pData->hWnd->SetScrollPos(true, static_cast<int>(pData->nTopRow));
+  });
+  TreeListRefreshList(pData);
+}
 
 // ---------------------------------------------------------------- caret and selection
 
@@ -408,7 +408,7 @@ int TreeListEnsureVisible(tagTreeListData* pData, HTREEITEM hItem, UINT column, 
   } else if (row > top + static_cast<long long>(pData->nFullRows) - 1) {
     top = row - static_cast<long long>(pData->nFullRows) + 1;
   }
-  SetTopRow(pData, top);
+  TreeListSetTopRow(pData, top);
   if (column < pData->nColumns) {
     int left = pData->xColumnEdges[column];
     int right = pData->xColumnEdges[column + 1];

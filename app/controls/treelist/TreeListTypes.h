@@ -96,6 +96,10 @@ constexpr int SB_THUMBTRACK = 5;
 constexpr int SB_TOP = 6;
 constexpr int SB_BOTTOM = 7;
 constexpr int SB_ENDSCROLL = 8;
+constexpr int SB_LINELEFT = 0;
+constexpr int SB_LINERIGHT = 1;
+constexpr int SB_PAGELEFT = 2;
+constexpr int SB_PAGERIGHT = 3;
 
 // Virtual keys the control reads.
 constexpr UINT VK_BACK = 0x08;
@@ -248,6 +252,8 @@ constexpr UINT TL_EDIT_CANCEL = 0x1579;    // Escape in the editor
 
 // Posted to the main frame while a full-row caret with alternating rows is painted.
 constexpr UINT WM_TREELIST_SELECTION = 0x0550;
+// Where WM_TREELIST_SELECTION goes (the main frame sets it; null posts nowhere).
+extern HWND g_hTreeListNotifyWnd;
 
 // ---------------------------------------------------------------- notifications
 constexpr UINT NM_CLICK = static_cast<UINT>(-2);
@@ -436,6 +442,46 @@ struct TVSORTCB {
   HTREEITEM hParent;
   void* lpfnCompare;  // PFNTVCOMPARE or, for TLM_SORTCHILDRENITEMCB, PFNTVCOMPAREITEM
   LPARAM lParam;
+};
+
+// Edit request (TLN_EDITREQUEST): the cell, the trigger, and what the parent may fill in.
+struct NMTREELISTEDIT {
+  NMHDR hdr;
+  TVITEMW item;          // mask 0x801C, the column in cChildren
+  UINT uAction;          // the trigger
+  UINT uMaxEntries;      // drop-down width in pixels (0: automatic)
+  UINT uSize;            // number of options (255: up to the end of the list)
+  LPCWSTR pTextEntries;  // options separated by the answer's separator character
+  LPCWSTR* pTextList;    // or an array of option texts
+  POINT ptAction;        // the mouse (0, 0 for keys)
+};
+
+// Edit request answers.
+constexpr LRESULT TLNRET_FREETEXT = 0x80;         // the control frees pTextEntries (free())
+constexpr LRESULT TLNRET_DROPDOWN = 0x10000000;   // open the drop-down at once
+constexpr LRESULT TLNRET_COMBO = 0x20000000;      // a drop-down list
+constexpr LRESULT TLNRET_EDITABLE = 0x40000000;   // with 0x20000000: an editable drop-down
+constexpr LRESULT TLNRET_FULLCELL = 0x80000000;   // the editor covers the cell, aligned
+
+// Edit triggers.
+constexpr UINT TLE_ENTER = 13;
+constexpr UINT TLE_DBLCLICK = 0x10000;
+constexpr UINT TLE_BOXCLICK = 0x10001;
+constexpr UINT TLE_CLICKAGAIN = 0x10002;
+constexpr UINT TLE_REQUESTCHAR = 0x1000000;
+
+// Tooltip request (TLN_ITEMTOOLTIP): the item or cell, and where its text starts.
+struct NMTREELISTTIP {
+  NMHDR hdr;
+  TVITEMW item;  // mask 0x801C; the parent may set 0x40000000 and a delay in ms in lParam
+  POINT pt;      // client coordinates; the parent may move it
+};
+constexpr UINT TLIF_TIPDELAY = 0x40000000;
+
+// What the tooltip asks for its text (TTN_GETDISPINFOW).
+struct NMTTDISPINFOW {
+  NMHDR hdr;
+  LPCWSTR lpszText;
 };
 
 // ---------------------------------------------------------------- columns

@@ -187,3 +187,13 @@ std::vector<HTREEITEM> TreeListTest::Rows() {
   }
   return out;
 }
+
+HTREEITEM InsertText(TreeListWnd* tree, HTREEITEM parentItem, const std::u16string& text) {
+  TVINSERTSTRUCTW ins{};
+  ins.hParent = parentItem;
+  ins.hInsertAfter = TVI_LAST;
+  ins.item.mask = TVIF_TEXT;
+  ins.item.pszText = const_cast<LPWSTR>(text.c_str());
+  return static_cast<HTREEITEM>(
+      tree->SendMessage(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+}

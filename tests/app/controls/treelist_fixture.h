@@ -51,6 +51,9 @@ class RecordingParent : public WinMessageHost<QWidget> {
   void keyPressEvent(QKeyEvent* e) override;
 };
 
+// Inserts a text item as the last child of a parent (TVI_ROOT for the top level).
+HTREEITEM InsertText(TreeListWnd* tree, HTREEITEM parentItem, const std::u16string& text);
+
 class TreeListTest : public ::testing::Test {
  protected:
   static constexpr UINT kId = 123;
