@@ -5,6 +5,7 @@
 #include "app/controls/treelist/TreeListData.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -180,6 +181,24 @@ void TreeListWnd::KillTimer(UINT id) {
   }
 }
 
+bool TreeListWnd::KeyHeld(UINT vk) const {
+  Qt::KeyboardModifiers mods = m_inKey ? m_keyMods : QGuiApplication::keyboardModifiers();
+  if (vk == VK_SHIFT) {
+    return mods & Qt::ShiftModifier;
+  }
+  if (vk == VK_CONTROL) {
+    return mods & Qt::ControlModifier;
+  }
+  if (vk == VK_MENU) {
+    return mods & Qt::AltModifier;
+  }
+  return false;
+}
+
+int TreeListWnd::ScrollTrackPos(bool bVertical) const {
+  return (bVertical ? verticalScrollBar() : horizontalScrollBar())->sliderPosition();
+}
+
 void TreeListWnd::SendContextMenuToParent(POINT pt) {
   QWidget* parent = parentWidget();
   if (parent == nullptr) {
@@ -306,6 +325,8 @@ void TreeListWnd::keyPressEvent(QKeyEvent* e) {
   }
   UINT vk = VirtualKeyOf(e->key());
   LPARAM flags = 1 | (e->isAutoRepeat() ? (1 << 30) : 0);
+  m_inKey = true;
+  m_keyMods = e->modifiers();
   if (vk != 0) {
     SendMessage(WM_KEYDOWN, vk, flags);
   }
@@ -315,6 +336,7 @@ void TreeListWnd::keyPressEvent(QKeyEvent* e) {
       SendMessage(WM_CHAR, ch.unicode(), flags);
     }
   }
+  m_inKey = false;
   e->accept();
 }
 

@@ -50,6 +50,11 @@ class TreeListWnd : public QAbstractScrollArea {
   // What the default window procedure does on a right-button release.
   void SendContextMenuToParent(POINT pt);
   void SetTimer(UINT id, int ms);
+  // Whether Shift (VK_SHIFT) or Ctrl (VK_CONTROL) is held: during a key press as that key
+  // event says, otherwise as the application last saw it.
+  bool KeyHeld(UINT vk) const;
+  // The scroll bar's own thumb position (the message's 16 bits cannot carry large rows).
+  int ScrollTrackPos(bool bVertical) const;
   void KillTimer(UINT id);
 
  protected:
@@ -82,4 +87,6 @@ class TreeListWnd : public QAbstractScrollArea {
   QPointer<QObject> m_notifyTarget;
   std::map<UINT, std::unique_ptr<QBasicTimer>> m_timers;
   bool m_created = false;
+  bool m_inKey = false;
+  Qt::KeyboardModifiers m_keyMods;
 };

@@ -185,7 +185,7 @@ TEST_F(InputTest, EscapeIsLeftToTheDialogAroundTheControl) {
   EXPECT_EQ(host->events, (std::vector<std::string>{"key:" + std::to_string(Qt::Key_Escape)}));
   host->Clear();
   QTest::keyClick(window, Qt::Key_Down);  // the control keeps the keys it asks for
-  EXPECT_TRUE(host->events.empty());
+  EXPECT_EQ(host->events, (std::vector<std::string>{"notify:" + std::to_string(-412)}));
 }
 
 TEST_F(InputTest, DisablingTheWindowDisablesTheControl) {
