@@ -1,0 +1,174 @@
+#include "app/shell/DlgSet.h"
+
+#include "app/controls/translate_dialog.h"
+#include "app/model/language_text.h"
+#include "app/model/machine.h"
+#include "app/model/machine_list.h"
+#include "app/model/settings.h"
+#include "app/scope/osci_services.h"
+#include "app/shell/shell_message.h"
+#include "platform/profile.h"
+#include "ui_CDlgSet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <charconv>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The values behind the list positions.
+constexpr int kTimeOuts[] = {1000, 1500, 2000, 5000};
+constexpr int kRetries[] = {3, 5, 7, 9};
+constexpr int kRetryTimes[] = {60000, 300000, 600000, 1800000};
+constexpr int kRefreshPeriods[] = {5, 15, 30, 60};
+
+constexpr int kSaveTimeMin = 1;
+constexpr int kSaveTimeMax = 65535;
+
+// Selects the first item whose text begins with the value as the items write it; the first
+// item when none does.
+void SelectByPrefix(QComboBox* list, const QString& prefix) {
+  int found = 0;
+  for (int i = 0; i < list->count(); ++i) {
+    if (list->itemText(i).startsWith(prefix)) {
+      found = i;
+      break;
+    }
+  }
+  list->setCurrentIndex(found);
+}
+
+template <std::size_t N>
+int ValueAt(const int (&values)[N], const QComboBox* list) {
+  const int i = list->currentIndex();
+  return values[(i >= 0 && static_cast<std::size_t>(i) < N) ? i : 0];
+}
+
+// The edit's text as a whole decimal number (spaces around it allowed); false when it is none.
+bool ParseInteger(const QString& text, long long& value) {
+  const std::string s = text.trimmed().toStdString();
+  if (s.empty()) return false;
+  const char* first = s.data() + (s[0] == '+' ? 1 : 0);
+  const char* last = s.data() + s.size();
+  const auto [end, ec] = std::from_chars(first, last, value);
+  return ec == std::errc() && end == last;
+}
+
+void SetLang(QWidget* w, const char* key) {
+  const QString text = QString::fromStdString(GetLangText(key));
+  if (auto* box = qobject_cast<QGroupBox*>(w)) {
+    box->setTitle(text);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+    button->setText(text);
+  } else if (auto* label = qobject_cast<QLabel*>(w)) {
+    label->setText(text);
+  }
+}
+
+}  // namespace
+
+CDlgSet::CDlgSet(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::CDlgSet>()) {
+  ui->setupUi(this);
+  setProperty(kDialogIdProperty, IDD);
+  connect(ui->buttonOk, &QPushButton::clicked, this, &CDlgSet::accept);
+  connect(ui->buttonCancel, &QPushButton::clicked, this, &CDlgSet::reject);
+  connect(ui->checkRetryConnect, &QCheckBox::clicked, this, &CDlgSet::OnRetryConnectClicked);
+  connect(ui->buttonDefaults, &QPushButton::clicked, this, &CDlgSet::OnRestoreDefaults);
+  ShowSettings();
+  SetTexts();
+}
+
+CDlgSet::~CDlgSet() = default;
+
+void CDlgSet::ShowSettings() {
+  m_nSaveTime = g_nSaveTime;
+  SelectByPrefix(ui->comboComTimeOut, QString("%1ms").arg(g_nComTimeOut.load()));
+  SelectByPrefix(ui->comboEthTimeOut, QString("%1ms").arg(g_nEthTimeOut.load()));
+  SelectByPrefix(ui->comboComRetry, QString::number(g_nComRetry.load()));
+  SelectByPrefix(ui->comboEthRetry, QString::number(g_nEthRetry.load()));
+  SelectByPrefix(ui->comboRetryTime, QString("%1min").arg(g_nRetryTime.load() / 60000));
+  ui->checkRetryConnect->setChecked(g_bRetryConnect);
+  OnRetryConnectClicked();
+  int refresh = g_nFunCodeTime;
+  if (refresh == 0) refresh = 15;
+  ui->checkRefresh->setChecked(refresh > 0);
+  SelectByPrefix(ui->comboRefresh, QString("%1s").arg(std::abs(static_cast<long long>(refresh))));
+  ui->editSaveTime->setText(QString::number(m_nSaveTime));
+}
+
+void CDlgSet::SetTexts() {
+  TranslateDialog(this, IDD);
+  setWindowTitle(QString::fromStdString(GetLangText("IDD416_Title")));
+  SetLang(ui->groupSerial, "IDD416_1181");
+  SetLang(ui->groupEthernet, "IDD416_1195");
+  SetLang(ui->groupOffline, "IDD416_1200");
+  SetLang(ui->labelComTimeOut, "IDD416_1196");
+  SetLang(ui->labelEthTimeOut, "IDD416_1196");
+  SetLang(ui->labelComRetry, "IDD416_1198");
+  SetLang(ui->labelEthRetry, "IDD416_1198");
+  SetLang(ui->checkRetryConnect, "IDD416_1138");
+  SetLang(ui->labelRetryTime, "IDD416_1201");
+  SetLang(ui->buttonDefaults, "IDD416_1121");
+  SetLang(ui->groupSaveTime, "IDD416_1122");
+  SetLang(ui->labelSaveTime, "IDD416_1123");
+  SetLang(ui->buttonOk, "IDD416_1");
+  SetLang(ui->buttonCancel, "IDD416_2");
+  SetLang(ui->groupRefresh, "IDS_CDlgSet_str2");
+  SetLang(ui->labelRefresh, "IDS_CDlgSet_str3");
+  SetLang(ui->checkRefresh, "IDS_CDlgSet_str4");
+}
+
+void CDlgSet::OnRetryConnectClicked() { ui->comboRetryTime->setEnabled(ui->checkRetryConnect->isChecked()); }
+
+void CDlgSet::OnRestoreDefaults() {
+  ui->comboComTimeOut->setCurrentIndex(0);
+  ui->comboEthTimeOut->setCurrentIndex(0);
+  ui->comboComRetry->setCurrentIndex(1);
+  ui->comboEthRetry->setCurrentIndex(1);
+  ui->checkRetryConnect->setChecked(true);
+  OnRetryConnectClicked();
+  ui->comboRetryTime->setCurrentIndex(1);
+  ui->editSaveTime->setText(QString::number(30));
+  ui->comboRefresh->setCurrentIndex(1);
+  ui->checkRefresh->setChecked(true);
+}
+
+void CDlgSet::accept() {
+  // Every value is checked before any is written, so a refused OK leaves the settings as they
+  // were and the dialog as the user left it.
+  long long saveTime = 0;
+  if (!ParseInteger(ui->editSaveTime->text(), saveTime) || saveTime < kSaveTimeMin || saveTime > kSaveTimeMax) {
+    ShowMessage(this, GetLangText("IDS_CDlgSet_str1"));
+    return;
+  }
+  m_nSaveTime = static_cast<int>(saveTime);
+
+  const int ethTimeOut = ValueAt(kTimeOuts, ui->comboEthTimeOut);
+  const int ethRetry = ValueAt(kRetries, ui->comboEthRetry);
+  WriteComTimeOut(ValueAt(kTimeOuts, ui->comboComTimeOut));
+  WriteEthTimeOut(ethTimeOut);
+  WriteComRetry(ValueAt(kRetries, ui->comboComRetry));
+  WriteEthRetry(ethRetry);
+  WriteRetryConnect(ui->checkRetryConnect->isChecked());
+  WriteRetryTime(ValueAt(kRetryTimes, ui->comboRetryTime));
+  if (g_pOsciView) g_pOsciView->SetSavedEthSettings(ethTimeOut, ethRetry);
+
+  int refresh = ValueAt(kRefreshPeriods, ui->comboRefresh);
+  if (!ui->checkRefresh->isChecked()) refresh = -refresh;
+  m_bRefreshChanged = refresh != g_nFunCodeTime;
+  WriteFunCodeTime(refresh);
+
+  for (CMachine* drive : g_DriveList) drive->m_recordPeriod = m_nSaveTime * 1000;
+  if (m_nSaveTime != g_nSaveTime) {
+    g_nSaveTime = m_nSaveTime;
+    platform::WriteProfileString(g_strSettingFile, SETTING_SECTION, "SAVE-TIME", std::to_string(m_nSaveTime));
+  }
+  QDialog::accept();
+}
