@@ -170,5 +170,11 @@ void CDlgSet::accept() {
     g_nSaveTime = m_nSaveTime;
     platform::WriteProfileString(g_strSettingFile, SETTING_SECTION, "SAVE-TIME", std::to_string(m_nSaveTime));
   }
+  // The current drive's periodic parameter reads run with the period they were queued with;
+  // a new period (or off) only takes effect once they are dropped and queued again.
+  if (m_bRefreshChanged && g_pCurMachine) {
+    g_pCurMachine->RearmCyclicReads();
+    if (g_nFunCodeTime > 0) g_pCurMachine->StartCyclicParaRead(FunCodeRefreshPeriod());
+  }
   QDialog::accept();
 }

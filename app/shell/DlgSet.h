@@ -34,8 +34,9 @@ class CDlgSet : public QDialog {
   // OK: the checks, then the writes; the dialog closes only when every value was accepted.
   void accept() override;
 
-  // After an accepted OK: the refresh period (FUNCODE-TIME) changed, so the current drive's
-  // periodic parameter reads need re-arming with the new period.
+  // After an accepted OK: the refresh period (FUNCODE-TIME) changed. The dialog has then already
+  // dropped the current drive's periodic parameter reads and, unless the refresh is off, queued
+  // them again with the new period.
   bool RefreshChanged() const { return m_bRefreshChanged; }
 
   void OnRetryConnectClicked();

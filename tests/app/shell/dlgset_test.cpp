@@ -1,5 +1,6 @@
 // The software settings dialog: what it shows, the refused save interval (nothing written, the
 // dialog open with its entries), what OK writes and pushes, and Cancel.
+#include "app/model/drive_link_port.h"
 #include "app/model/machine.h"
 #include "app/model/machine_list.h"
 #include "app/model/settings.h"
@@ -39,6 +40,27 @@ class FakeOsciView : public IFormviewOsciView {
   std::pair<int, int> saved{-1, -1};
 };
 
+// A link port that only records what the current drive asks of its manager.
+class RecordingPort : public DriveLinkPort {
+ public:
+  bool AddTask(CCommuManage*, const tagTaskItem&) override { return ++added, true; }
+  bool ModifyTask(CCommuManage*, const tagUserAction& action, std::uint16_t) override {
+    modified.push_back(action);
+    return true;
+  }
+  enCommuType CommuType(CCommuManage*) override { return CommuType_EthernetUDP; }
+  enCommuState CommuState(CCommuManage*) override { return CommuState_Connected; }
+  int ReferenceCount(CCommuManage*) override { return 1; }
+  bool IsRegistered(const void*) override { return true; }
+  CCommuManage* GetSerialManager(const tagSerialInfo&, void*) override { return nullptr; }
+  CCommuManage* GetEthernetUDPManager(std::uint16_t, std::uint16_t, void*) override { return nullptr; }
+  void RemoveManager(CCommuManage*, void*) override {}
+  int IsExistSerial(CCommuManage*, const tagSerialInfo&) override { return 0; }
+  int IsExistUdp(CCommuManage*, std::uint16_t, std::uint16_t) override { return 0; }
+  int added = 0;
+  std::vector<tagUserAction> modified;
+};
+
 class DlgSetTest : public ShellTest {
  protected:
   void SetUp() override {
@@ -50,6 +72,8 @@ class DlgSetTest : public ShellTest {
     dlg.reset();
     for (CMachine* d : g_DriveList) delete d;
     g_DriveList.clear();
+    g_pCurMachine = nullptr;
+    SetDriveLinkPort(nullptr);
     g_pOsciView = nullptr;
     SetTaskSettingPushForTest(nullptr);
     ShellTest::TearDown();
@@ -189,6 +213,36 @@ TEST_F(DlgSetTest, MissingTimeOutsBecomeTheShownValueOnOk) {
                                             {enTaskSettingField::TimeOut, 1000, false},
                                             {enTaskSettingField::Attempts, 3, true},
                                             {enTaskSettingField::Attempts, 3, false}}));
+}
+
+// The current drive's periodic reads are dropped when the period changes (and queued again when
+// the refresh stays on); an unchanged period leaves them alone.
+TEST_F(DlgSetTest, AChangedRefreshPeriodReachesTheCurrentDrive) {
+  for (const char* period : {"5s", "30s"}) {
+    SCOPED_TRACE(period);
+    RecordingPort port;
+    SetDriveLinkPort(&port);
+    Open("FUNCODE-TIME=5\n");
+    auto* drive = new CMachine("NO-SUCH-MODEL", "", false);
+    g_DriveList = {drive};
+    g_pCurMachine = drive;
+    static int fakeManager;
+    drive->m_pManager = reinterpret_cast<CCommuManage*>(&fakeManager);
+    Choose(CDlgSet::IDC_REFRESH_PERIOD, period);
+    Click(1);
+    const bool changed = std::string(period) != "5s";
+    EXPECT_EQ(dlg->RefreshChanged(), changed);
+    ASSERT_EQ(port.modified.size(), changed ? 1u : 0u);
+    if (changed) {
+      EXPECT_EQ(port.modified[0].action, UserAction_DeviceTagRange);
+      EXPECT_EQ(port.modified[0].from, 3u << 24);  // the periodic parameter reads
+    }
+    drive->m_pManager = nullptr;
+    delete drive;
+    g_DriveList.clear();
+    g_pCurMachine = nullptr;
+    SetDriveLinkPort(nullptr);
+  }
 }
 
 TEST_F(DlgSetTest, RestoreDefaultsSetsTheEntriesAndCancelKeepsEverything) {
