@@ -1,0 +1,10 @@
+# The cyclic status poll rate of one serial drive object against drivesim with wire timing at
+# 115200 baud, as a fraction of what the wire allows for the same frames.
+if(TARGET kvmodel AND TARGET KVCommunicate AND TARGET KVFileBase AND TARGET drivesim)
+  kv_benchmark(bench_app
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_serial_poll_rate.cpp
+            ${CMAKE_SOURCE_DIR}/tests/tools/drivesim/sim_process.cpp
+    LIBS kvmodel)
+  target_compile_definitions(bench_app PRIVATE KV_BENCH_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  add_dependencies(bench_app drivesim kv_runtime_data)
+endif()

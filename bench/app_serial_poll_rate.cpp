@@ -1,0 +1,155 @@
+// One ZQ150 drive object on a serial link at 115200 baud, 8E1, against drivesim pacing its
+// replies at the baud rate with the 3.5-character silences. The status table's polling periods
+// are set to "every visit", so the drive's two status runs (12 registers each) go out back to
+// back. Reported: status polls per second, the rate the wire allows for the same frames
+// ((request + reply bytes) x 11 bits / baud plus two 3.5-character silences per exchange) and
+// their ratio. The once-a-second fault-code read shares the wire and is not counted as a poll.
+#include "app/model/drive_link_port.h"
+#include "app/model/drive_messages.h"
+#include "app/model/language_text.h"
+#include "app/model/machine.h"
+#include "app/model/model_tables.h"
+#include "app/model/settings.h"
+#include "app/model/table_loading.h"
+#include "communicate/commu_action.h"
+#include "filebase/ConverterFile.h"
+#include "platform/message.h"
+#include "tests/tools/drivesim/sim_process.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+constexpr int kBaud = 115200;
+constexpr int kPollsPerRun = 200;
+
+// Wire time of one read of n registers: request 8 bytes, reply 5 + 2n, 11 bits a character,
+// and the silence of 3.5 characters before each frame.
+double WireSeconds(int n) { return ((8.0 + 5.0 + 2.0 * n) * 11.0 + 2 * 3.5 * 11.0) / kBaud; }
+
+struct Setup {
+  drivesim_test::SimProcess sim;
+  std::filesystem::path dir;
+  std::shared_ptr<platform::QueueSink> sink;
+  std::unique_ptr<CConverterFile> store;
+  std::unique_ptr<CMachine> drive;
+  std::string error;
+
+  bool Start() {
+    const std::string bin = std::getenv("KV_BIN_DIR");
+    SetAppFolder(bin);
+    LoadLanguageList();
+    SelectLanguage("EN");
+    CReadExcelConfigure reader;
+    if (reader.LoadConfigTables(g_strAppDir, "EN") != 0 || !FindModelTables("ZQ150", "")) {
+      error = "tables not loaded";
+      return false;
+    }
+    // Every status run is polled on every visit of the cyclic list.
+    tagStatusTable* status = FindModelTables("ZQ150", "")->status;
+    for (int r = 0; r < status->count; ++r) status->rows[r].planPeriod = status->rows[r].planPeriod / 10 * 10;
+
+    if (!sim.Start({"--model", "ZQ150", "--database", bin + "/Database", "--rtu", "--baud", std::to_string(kBaud),
+                    "--parity", "e", "--no-stdin"},
+                   &error))
+      return false;
+    std::string path;
+    std::vector<std::string> lines;
+    if (!sim.ReadLine(&path) || !sim.WaitReady(&lines, 20000)) {
+      error = "drivesim did not start";
+      return false;
+    }
+    g_CommuAction.SetComPortResolver([path](int) { return path; });
+    g_nComTimeOut = 200;
+    g_nComRetry = 1;
+    g_bRetryConnect = true;
+    sink = std::make_shared<platform::QueueSink>();
+    g_hMainWnd = platform::RegisterMessageSink(sink);
+
+    dir = std::filesystem::temp_directory_path() / ("kv_bench_app_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    store = std::make_unique<CConverterFile>();
+    tagConverterInfo entry;
+    entry.model = "ZQ150";
+    entry.name = "Drive1";
+    entry.linkKind = kLinkSerial;
+    if (store->Open(dir.string(), &entry) != EM_SUCCESS) {
+      error = "record store not opened";
+      return false;
+    }
+    drive = std::make_unique<CMachine>("ZQ150", "", false);
+    drive->m_pRecordStore = store.get();
+    drive->m_deviceAddress = 1;
+    if (!drive->ConnectSerial({1, kBaud, 8, 1, 'e'})) {
+      error = "connect failed: " + g_CommuAction.GetLastError();
+      return false;
+    }
+    return true;
+  }
+
+  ~Setup() {
+    drive.reset();
+    store.reset();
+    platform::UnregisterMessageSink(g_hMainWnd.load());
+    g_hMainWnd = nullptr;
+    sim.Stop();
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+    FreeAllModelTables();
+    FreeLanguageList();
+  }
+};
+
+void BM_SerialStatusPollRate(benchmark::State& state) {
+  Setup s;
+  if (!s.Start()) {
+    state.SkipWithError(s.error.c_str());
+    return;
+  }
+  double polls = 0, wire = 0, seconds = 0;
+  // The first replies bring the drive online and read its identity: not part of the cycle.
+  while (s.sink->WaitPop(std::chrono::milliseconds(2000)) && s.drive->m_statusReplyCount < 2) {
+  }
+  for (auto _ : state) {
+    while (s.sink->TryPop()) {
+    }
+    const auto start = std::chrono::steady_clock::now();
+    int n = 0;
+    double w = 0;
+    while (n < kPollsPerRun) {
+      auto m = s.sink->WaitPop(std::chrono::milliseconds(2000));
+      if (!m) {
+        state.SkipWithError("the polls stopped");
+        return;
+      }
+      if (m->msg != WM_DRIVE_STATUS) continue;
+      ++n;
+      w += WireSeconds(LParamHigh16(m->lParam));
+    }
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(t);
+    polls += n;
+    wire += w;
+    seconds += t;
+  }
+  state.counters["polls_per_s"] = polls / seconds;
+  state.counters["wire_polls_per_s"] = polls / wire;
+  state.counters["fraction_of_wire"] = wire / seconds;
+}
+BENCHMARK(BM_SerialStatusPollRate)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("KV_BIN_DIR", KV_BENCH_BIN_DIR, 0);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
