@@ -7,6 +7,8 @@
 #include "app/controls/treelist/TreeListWnd.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QFontMetrics>
 #include <QPalette>
 #include <QPen>
@@ -477,8 +479,15 @@ void TreeListDestroy(tagTreeListData* pData) {
     pData->hCellCheckImages = nullptr;
     pData->bOwnCellCheckImages = 0;
   }
-  delete pData->hEdit;
+  // No commit is attempted while the editors go.
+  pData->hEditItem = 0;
   pData->hEdit = nullptr;
+  delete pData->hLineEdit;
+  pData->hLineEdit = nullptr;
+  delete pData->hComboBox;
+  pData->hComboBox = nullptr;
+  delete pData->hEditFilter;
+  pData->hEditFilter = nullptr;
   delete pData->hHeader;
   pData->hHeader = nullptr;
   delete pData->hToolTip;

@@ -15,6 +15,8 @@
 class TreeListWnd;
 class TreeListHeader;
 class QWidget;
+class QLineEdit;
+class QComboBox;
 class QPainter;
 class QPen;
 
@@ -144,7 +146,10 @@ struct tagTreeListData {
   QFont hMeasuredFont;
   bool bMeasured = false;  // hMeasuredFont holds a measured font
   QFont hTipFont;
-  QWidget* hEdit = nullptr;
+  QWidget* hEdit = nullptr;  // the open or last editor: one of the two below
+  QLineEdit* hLineEdit = nullptr;
+  QComboBox* hComboBox = nullptr;
+  QObject* hEditFilter = nullptr;  // reports the editors' keys and focus loss to the control
   TreeListHeader* hHeader = nullptr;
   QWidget* hToolTip = nullptr;
   std::array<COLORREF, TL_COLOR_SLOTS> colors{};
@@ -358,6 +363,9 @@ int TreeListHeaderHeight(const tagTreeListData* pData);  // 0 with TVS_EX_HIDEHE
 
 // ---------------------------------------------------------------- selection, navigation, marks
 int TreeListSelectCaret(tagTreeListData* pData, HTREEITEM hItem, UINT column, UINT flags);
+// The state a notification reports for an item (column 0) or a cell: the item's selection and
+// expansion bits with the cell's own.
+UINT TreeListCellState(const tagTreeListData* pData, HTREEITEM hItem, UINT column);
 int TreeListToggleSelect(tagTreeListData* pData, HTREEITEM hItem, UINT column);
 LRESULT TreeListSelectChildren(tagTreeListData* pData, WPARAM flags, HTREEITEM hItem);
 HTREEITEM TreeListNextSelected(const tagTreeListData* pData, HTREEITEM hItem, bool bSelected);

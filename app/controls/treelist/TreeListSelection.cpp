@@ -17,19 +17,6 @@ constexpr UINT kFlagOnlySelection = 0x8000;  // the new caret becomes the only s
 
 bool IsMulti(const tagTreeListData* pData) { return pData->dwExStyle & TVS_EX_MULTISELECT; }
 
-// The state a notification reports for an item or one of its cells.
-UINT ReportedState(const tagTreeListData* pData, HTREEITEM h, UINT column) {
-  const tagTreeListItem* p = pData->Item(h);
-  if (p == nullptr) {
-    return 0;
-  }
-  if (column == 0) {
-    return p->state;
-  }
-  const tagTreeListCell* cell = pData->Cell(h, column);
-  return (p->state & TL_ITEM_SHARED_STATE) | (cell ? (cell->state & ~TL_ITEM_SHARED_STATE) : 0);
-}
-
 void Describe(const tagTreeListData* pData, TVITEMW* it, HTREEITEM h, UINT column) {
   const tagTreeListItem* p = pData->Item(h);
   if (p == nullptr) {
@@ -37,7 +24,7 @@ void Describe(const tagTreeListData* pData, TVITEMW* it, HTREEITEM h, UINT colum
   }
   it->mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM | TLIF_COLUMN;
   it->hItem = h;
-  it->state = ReportedState(pData, h, column);
+  it->state = TreeListCellState(pData, h, column);
   it->stateMask = 0xFFFFFFFF;
   it->lParam = p->lParam;
   it->cChildren = static_cast<int>(column);
@@ -147,6 +134,19 @@ UINT Unchecked(const tagTreeListData* pData, UINT state) {
 }
 
 }  // namespace
+
+// The state a notification reports for an item or one of its cells.
+UINT TreeListCellState(const tagTreeListData* pData, HTREEITEM h, UINT column) {
+  const tagTreeListItem* p = pData->Item(h);
+  if (p == nullptr) {
+    return 0;
+  }
+  if (column == 0) {
+    return p->state;
+  }
+  const tagTreeListCell* cell = pData->Cell(h, column);
+  return (p->state & TL_ITEM_SHARED_STATE) | (cell ? (cell->state & ~TL_ITEM_SHARED_STATE) : 0);
+}
 
 void TreeListSetTopRow(tagTreeListData* pData, long long top) {
   long long maxTop = static_cast<long long>(pData->nRowCount) -
