@@ -40,12 +40,22 @@ RecordingParent::RecordingParent() {
     n.hwndFrom = hdr->hwndFrom;
     n.idFrom = hdr->idFrom;
     bool bTreeView = hdr->code >= static_cast<UINT>(-460) && hdr->code <= static_cast<UINT>(-400);
-    bool bMouse = hdr->code >= NM_RDBLCLK && hdr->code <= NM_CLICK;
+    bool bMouse = hdr->code >= NM_RDBLCLK && hdr->code <= NM_CLICK && hdr->code != NM_RETURN;
     if (bTreeView || bMouse) {
-      if (hdr->code == TVN_GETDISPINFOW) {
-        auto* di = reinterpret_cast<NMTVDISPINFOW*>(hdr);
-        n.hNew = di->item.hItem;
-        n.columnNew = di->item.cChildren;
+      // Each record is read as what it is: the short ones end long before NMTREEVIEWW would.
+      const TVITEMW* item = nullptr;
+      if (hdr->code == TVN_GETDISPINFOW || hdr->code == TVN_SETDISPINFOW ||
+          hdr->code == TVN_BEGINLABELEDITW || hdr->code == TVN_ENDLABELEDITW) {
+        item = &reinterpret_cast<NMTVDISPINFOW*>(hdr)->item;
+      } else if (hdr->code == TLN_EDITREQUEST) {
+        item = &reinterpret_cast<NMTREELISTEDIT*>(hdr)->item;
+      } else if (hdr->code == TLN_ITEMTOOLTIP) {
+        item = &reinterpret_cast<NMTREELISTTIP*>(hdr)->item;
+      }
+      if (item != nullptr) {
+        n.hNew = item->hItem;
+        n.stateNew = item->state;
+        n.columnNew = item->cChildren;
       } else if (hdr->code != TVN_KEYDOWN) {
         auto* tv = reinterpret_cast<NMTREEVIEWW*>(hdr);
         n.action = tv->action;
