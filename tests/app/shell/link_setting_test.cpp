@@ -7,7 +7,7 @@
 #include "app/scope/osci_store.h"
 #include "app/shell/DlgSetCommu.h"
 #include "dialog_controls.h"
-#include "filebase/ConverterFile.h"
+#include "project_drives.h"
 #include "shell_fixture.h"
 
 #include <QGroupBox>
@@ -16,33 +16,6 @@
 #include <memory>
 
 namespace {
-
-tagConverterInfo Serial(const std::string& name, int com, int station, int baud = 19200) {
-  tagConverterInfo e;
-  e.model = "M1";
-  e.name = name;
-  e.linkKind = 0;
-  e.comPort = com;
-  e.station = station;
-  e.baud = baud;
-  e.dataBits = 8;
-  e.parity = 'e';
-  e.stopBits = 1;
-  return e;
-}
-
-tagConverterInfo Ethernet(const std::string& name, std::uint32_t ip, int port = 100) {
-  tagConverterInfo e;
-  e.model = "M1";
-  e.name = name;
-  e.linkKind = 1;
-  e.ip = static_cast<std::int32_t>(ip);
-  e.port = port;
-  e.oscPort = port + 1;
-  return e;
-}
-
-tagConverterInfo Record(const CMachine* d) { return d->m_pRecordStore.load()->GetInfo(); }
 
 bool SharesPort(const tagConverterInfo& a, const tagConverterInfo& b) {
   return a.port == b.port || a.port == b.oscPort || a.oscPort == b.port || a.oscPort == b.oscPort;
@@ -115,7 +88,7 @@ class LinkSettingTest : public ShellTest {
                 KeyTexts({"IDD431_Title", "IDD431_2003", "IDD431_2004", "IDD431_2005", "IDS_CMachine_str33",
                           "IDS_CMachine_str35", "IDS_CMachine_str37", "IDS_CMachine_str39", "IDS_CMachine_str40",
                           "IDS_CMachine_str41", "IDS_CMachine_str42", "IDS_CDlgSetCommu_str2"}));
-    std::filesystem::create_directories(dir / "proj");
+    drives = std::make_unique<ProjectDrives>(dir / "proj");
     g_log.clear();
     g_modified.clear();
     CDlgSetCommu::SetDriveListCalls({CheckConflict, FindSharers, [](const tagConverterInfo& e, CMachine* d) {
@@ -128,24 +101,12 @@ class LinkSettingTest : public ShellTest {
   }
   void TearDown() override {
     dlg.reset();
-    for (CMachine* d : g_DriveList) delete d;  // before the record stores its threads write into
-    g_DriveList.clear();
-    stores.clear();
+    drives.reset();
     CDlgSetCommu::SetDriveListCalls({});
     g_pOsciView = nullptr;
     g_pOsciListBar = nullptr;
     for (int k = 0; k < kOsciChannelSlots; ++k) ResetOsciChannel(g_OsciStore.Channel, k);
     ShellTest::TearDown();
-  }
-  CMachine* AddDrive(const tagConverterInfo& entry) {
-    auto store = std::make_unique<CConverterFile>();
-    EXPECT_EQ(store->Open((dir / "proj").string(), &entry), 0);
-    auto* drive = new CMachine(entry.model, entry.version, false);
-    drive->m_pRecordStore = store.get();
-    drive->m_connState = kConnOnline;
-    stores.push_back(std::move(store));
-    g_DriveList.push_back(drive);
-    return drive;
   }
   void Open(CMachine* drive) {
     dlg = std::make_unique<CDlgSetCommu>(drive);
@@ -175,7 +136,7 @@ class LinkSettingTest : public ShellTest {
     EXPECT_TRUE(g_modified.empty());
   }
 
-  std::vector<std::unique_ptr<CConverterFile>> stores;
+  std::unique_ptr<ProjectDrives> drives;
   std::unique_ptr<CDlgSetCommu> dlg;
   FakeOsciView osciView;
   FakeOsciListBar listBar;
@@ -183,9 +144,9 @@ class LinkSettingTest : public ShellTest {
 };
 
 TEST_F(LinkSettingTest, DrivesSharingASerialPortFollowItsNewSettings) {
-  CMachine* s1 = AddDrive(Serial("S1", 2, 1));
-  CMachine* s2 = AddDrive(Serial("S2", 2, 2));
-  CMachine* s3 = AddDrive(Serial("S3", 2, 3));
+  CMachine* s1 = drives->Add(SerialEntry("S1", 2, 1));
+  CMachine* s2 = drives->Add(SerialEntry("S2", 2, 2));
+  CMachine* s3 = drives->Add(SerialEntry("S3", 2, 3));
   Open(s2);
   EXPECT_EQ(List(CDlgSetCommu::IDC_LINK_KIND)->currentText().toStdString(), "COM");
   EXPECT_EQ(Edit(CDlgSetCommu::IDC_STATION)->text().toStdString(), "2");
@@ -224,15 +185,15 @@ TEST_F(LinkSettingTest, SerialConflictsAreRefused) {
     const char* station;
   };
   const Case cases[] = {
-      {"a station taken on the drive's port", {Serial("S2", 2, 3)}, 2, "3"},
-      {"a port whose drives run another baud rate", {Serial("B", 3, 1, 9600), Serial("C", 3, 2, 9600)}, 3, "1"},
+      {"a station taken on the drive's port", {SerialEntry("S2", 2, 3)}, 2, "3"},
+      {"a port whose drives run another baud rate", {SerialEntry("B", 3, 1, 9600), SerialEntry("C", 3, 2, 9600)}, 3, "1"},
       // The sharer test compares port settings only; the station is compared by the dialog.
-      {"a port where a drive has the same station", {Serial("B", 3, 1)}, 3, "1"},
+      {"a port where a drive has the same station", {SerialEntry("B", 3, 1)}, 3, "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CMachine* edited = AddDrive(Serial("A", 2, 1));
-    for (const auto& e : c.others) AddDrive(e);
+    CMachine* edited = drives->Add(SerialEntry("A", 2, 1));
+    for (const auto& e : c.others) drives->Add(e);
     Open(edited);
     List(CDlgSetCommu::IDC_COM_PORT)->setCurrentIndex(c.com - 1);
     Edit(CDlgSetCommu::IDC_STATION)->setText(c.station);
@@ -244,8 +205,8 @@ TEST_F(LinkSettingTest, SerialConflictsAreRefused) {
 }
 
 TEST_F(LinkSettingTest, ADriveMovesAloneToAFreeStation) {
-  CMachine* a = AddDrive(Serial("A", 1, 1));
-  AddDrive(Serial("B", 3, 1));
+  CMachine* a = drives->Add(SerialEntry("A", 1, 1));
+  drives->Add(SerialEntry("B", 3, 1));
   Open(a);
   List(CDlgSetCommu::IDC_COM_PORT)->setCurrentIndex(2);
   Edit(CDlgSetCommu::IDC_STATION)->setText("5");
@@ -277,7 +238,7 @@ TEST_F(LinkSettingTest, EntryRefusalsNameTheirKeys) {
       {"Enternet", nullptr, "10.0.0.9", -1, "IDS_CMachine_str41"},
       {"", nullptr, nullptr, 0, "IDS_CMachine_str37"},
   };
-  CMachine* s = AddDrive(Serial("S1", 2, 1));
+  CMachine* s = drives->Add(SerialEntry("S1", 2, 1));
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + (c.station ? c.station : "") + (c.ip ? c.ip : ""));
     Open(s);
@@ -296,7 +257,7 @@ TEST_F(LinkSettingTest, EntryRefusalsNameTheirKeys) {
 }
 
 TEST_F(LinkSettingTest, EthernetDriveOpensWithItsAddressAndLayout) {
-  CMachine* e = AddDrive(Ethernet("E1", 0x0A000005, 6000));
+  CMachine* e = drives->Add(EthernetEntry("E1", 0x0A000005, 6000));
   Open(e);
   EXPECT_EQ(List(CDlgSetCommu::IDC_LINK_KIND)->currentText().toStdString(), "Ethernet");
   EXPECT_EQ(Edit(CDlgSetCommu::IDC_IP)->text().toStdString(), "10.0.0.5");
@@ -323,8 +284,8 @@ TEST_F(LinkSettingTest, EthernetDriveOpensWithItsAddressAndLayout) {
 }
 
 TEST_F(LinkSettingTest, EthernetConflictsAreRefusedAndAFreeAddressApplied) {
-  AddDrive(Ethernet("E1", 0x0A000005, 100));
-  CMachine* e2 = AddDrive(Ethernet("E2", 0x0A000006, 100));
+  drives->Add(EthernetEntry("E1", 0x0A000005, 100));
+  CMachine* e2 = drives->Add(EthernetEntry("E2", 0x0A000006, 100));
   Open(e2);
   Edit(CDlgSetCommu::IDC_IP)->setText("10.0.0.5");
   ExpectRefused("IDS_CMachine_str42");
@@ -337,8 +298,8 @@ TEST_F(LinkSettingTest, EthernetConflictsAreRefusedAndAFreeAddressApplied) {
 }
 
 TEST_F(LinkSettingTest, ASerialDriveSwitchedToEthernetKeepsItsSerialFields) {
-  CMachine* s = AddDrive(Serial("S1", 2, 7));
-  AddDrive(Serial("S2", 2, 8));
+  CMachine* s = drives->Add(SerialEntry("S1", 2, 7));
+  drives->Add(SerialEntry("S2", 2, 8));
   Open(s);
   ChooseKind("Enternet");
   Edit(CDlgSetCommu::IDC_IP)->setText("10.0.0.9");
@@ -356,8 +317,8 @@ TEST_F(LinkSettingTest, ASerialDriveSwitchedToEthernetKeepsItsSerialFields) {
 }
 
 TEST_F(LinkSettingTest, ASamplingDriveIsAskedAboutFirst) {
-  CMachine* s = AddDrive(Serial("S1", 2, 1));
-  CMachine* t = AddDrive(Serial("T", 4, 1));
+  CMachine* s = drives->Add(SerialEntry("S1", 2, 1));
+  CMachine* t = drives->Add(SerialEntry("T", 4, 1));
   t->m_bOsciSampling = 1;
   Open(t);
   Choose(CDlgSetCommu::IDC_BAUD, "9600");
@@ -375,7 +336,7 @@ TEST_F(LinkSettingTest, ASamplingDriveIsAskedAboutFirst) {
 }
 
 TEST_F(LinkSettingTest, ChannelsOfTheOldLinkKindGoOnlyAfterYes) {
-  CMachine* s = AddDrive(Serial("S1", 2, 1));
+  CMachine* s = drives->Add(SerialEntry("S1", 2, 1));
   tagOsciChannel& c = g_OsciStore.Channel[3];
   OsciTextSet(c.szName, "S1\\Speed");
   OsciTextSet(c.szModel, "M1");
@@ -410,7 +371,7 @@ TEST_F(LinkSettingTest, ChannelsOfTheOldLinkKindGoOnlyAfterYes) {
 }
 
 TEST_F(LinkSettingTest, AChannelOfAnotherDriveAsksNothing) {
-  CMachine* s = AddDrive(Serial("S1", 2, 1));
+  CMachine* s = drives->Add(SerialEntry("S1", 2, 1));
   tagOsciChannel& c = g_OsciStore.Channel[0];
   OsciTextSet(c.szName, "S1\\Speed");
   OsciTextSet(c.szModel, "M1");
@@ -425,7 +386,7 @@ TEST_F(LinkSettingTest, AChannelOfAnotherDriveAsksNothing) {
 }
 
 TEST_F(LinkSettingTest, CancelAppliesNothing) {
-  CMachine* s = AddDrive(Serial("S1", 2, 1));
+  CMachine* s = drives->Add(SerialEntry("S1", 2, 1));
   Open(s);
   Choose(CDlgSetCommu::IDC_BAUD, "9600");
   Click(2);
