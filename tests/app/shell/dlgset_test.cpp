@@ -5,7 +5,7 @@
 #include "app/model/machine_list.h"
 #include "app/model/settings.h"
 #include "app/model/settings_push.h"
-#include "app/scope/osci_services.h"
+#include "osci_fakes.h"
 #include "app/shell/DlgSet.h"
 #include "dialog_controls.h"
 #include "shell_fixture.h"
@@ -27,18 +27,6 @@ struct tagPush {
 };
 std::vector<tagPush> g_pushes;
 void RecordPush(enTaskSettingField field, std::uint16_t value, bool serial) { g_pushes.push_back({field, value, serial}); }
-
-class FakeOsciView : public IFormviewOsciView {
- public:
-  bool IsRunning() const override { return false; }
-  void SetSavedEthSettings(int timeOutMs, int retry) override { saved = {timeOutMs, retry}; }
-  void OnMachineStopped(int) override {}
-  void StopMachine(int) override {}
-  void StopForExit() override {}
-  void StopAll() override {}
-  void RemoveMachineSlot(int) override {}
-  std::pair<int, int> saved{-1, -1};
-};
 
 // A link port that only records what the current drive asks of its manager.
 class RecordingPort : public DriveLinkPort {
@@ -164,7 +152,8 @@ TEST_F(DlgSetTest, RefusedSaveIntervalWritesNothingAndKeepsTheEntries) {
 TEST_F(DlgSetTest, OkWritesAndPushesChangedValuesOnly) {
   Open("COM-TIME_OUT=1000\nETH-TIME_OUT=1000\nCOM-RETRY=3\nETH-RETRY=3\nRETRY-TIME=60000\nSAVE-TIME=30\nFUNCODE-TIME=5\n");
   g_DriveList = {new CMachine("NO-SUCH-MODEL", "", false), new CMachine("NO-SUCH-MODEL", "", false)};
-  FakeOsciView osci;
+  std::vector<std::string> osciCalls;
+  FakeOsciView osci(osciCalls);
   g_pOsciView = &osci;
   Choose(CDlgSet::IDC_ETH_TIMEOUT, "2000ms");
   Choose(CDlgSet::IDC_COM_RETRY, "9");

@@ -3,7 +3,7 @@
 // its key (the dialog open, its entries unchanged, nothing applied).
 #include "app/model/machine.h"
 #include "app/model/machine_list.h"
-#include "app/scope/osci_services.h"
+#include "osci_fakes.h"
 #include "app/scope/osci_store.h"
 #include "app/shell/DlgSetCommu.h"
 #include "dialog_controls.h"
@@ -58,27 +58,6 @@ std::vector<CMachine*> FindSharers(const tagConverterInfo& n, CMachine* drive) {
 
 std::vector<std::string> g_log;  // oscilloscope calls and link changes, in order
 std::vector<tagConverterInfo> g_modified;
-
-class FakeOsciView : public IFormviewOsciView {
- public:
-  bool IsRunning() const override { return true; }
-  void SetSavedEthSettings(int, int) override {}
-  void OnMachineStopped(int p) override { g_log.push_back("stopped " + std::to_string(p)); }
-  void StopMachine(int p) override { g_log.push_back("stop " + std::to_string(p)); }
-  void StopForExit() override {}
-  void StopAll() override {}
-  void RemoveMachineSlot(int) override {}
-};
-
-class FakeOsciListBar : public IFormviewOsciListBar {
- public:
-  void SetCurrentMachine(CMachine*) override {}
-  void OnFullScreen() override {}
-  void RemoveOrphanChannels() override {}
-  void RemoveMachineChannels(CMachine* d) override { g_log.push_back("remove channels " + Record(d).name); }
-  void OnMachineValues(CMachine*, LPARAM) override {}
-  void OnMachineLinkState(CMachine*, int) override {}
-};
 
 class LinkSettingTest : public ShellTest {
  protected:
@@ -138,8 +117,8 @@ class LinkSettingTest : public ShellTest {
 
   std::unique_ptr<ProjectDrives> drives;
   std::unique_ptr<CDlgSetCommu> dlg;
-  FakeOsciView osciView;
-  FakeOsciListBar listBar;
+  FakeOsciView osciView{g_log};
+  FakeOsciListBar listBar{g_log};
   QuestionLog questions;
 };
 

@@ -1,7 +1,7 @@
 // The delete-drives dialog: its rows, the refusal to delete every drive, the confirmation, the
 // oscilloscope questions, the results the main frame reads, tick all, untick all and Cancel.
 #include "app/controls/treelist/TreeListWnd.h"
-#include "app/scope/osci_services.h"
+#include "osci_fakes.h"
 #include "app/scope/osci_store.h"
 #include "app/shell/SelectDelDlg.h"
 #include "dialog_controls.h"
@@ -16,17 +16,6 @@
 namespace {
 
 std::vector<std::string> g_osciCalls;
-
-class FakeOsciView : public IFormviewOsciView {
- public:
-  bool IsRunning() const override { return true; }
-  void SetSavedEthSettings(int, int) override {}
-  void OnMachineStopped(int p) override { g_osciCalls.push_back("stopped " + std::to_string(p)); }
-  void StopMachine(int p) override { g_osciCalls.push_back("stop " + std::to_string(p)); }
-  void StopForExit() override {}
-  void StopAll() override {}
-  void RemoveMachineSlot(int) override {}
-};
 
 class SelectDelTest : public ShellTest {
  protected:
@@ -100,7 +89,7 @@ class SelectDelTest : public ShellTest {
   std::unique_ptr<ProjectDrives> drives;
   std::unique_ptr<CSelectDelDlg> dlg;
   CMachine* d[3] = {};
-  FakeOsciView osciView;
+  FakeOsciView osciView{g_osciCalls};
   QuestionLog questions;
 };
 
