@@ -6,6 +6,7 @@
 #include "app/model/machine_list.h"
 #include "app/model/settings.h"
 #include "app/model/view_services.h"
+#include "app/shell/AutoHidePanes.h"
 #include "app/shell/DlgToolbarCustomize.h"
 #include "app/shell/FormViewPane.h"
 #include "app/shell/KeloVantixApp.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
@@ -112,7 +114,15 @@ CMainFrame::CMainFrame(QWidget* parent) : WinMessageHost<QMainWindow>(parent) {
 CMainFrame::~CMainFrame() {
   m_bDestroying = true;
   m_pUpdateTimer->stop();
+  // The base destructor hides the children, and the panes would report it to a frame that
+  // is no longer one.
+  for (QDockWidget* pane : {static_cast<QDockWidget*>(m_pProjectPane), static_cast<QDockWidget*>(m_pStatusPane),
+                            static_cast<QDockWidget*>(m_pRunPane)})
+    disconnect(pane, nullptr, this, nullptr);
+  for (QMenu* menu : findChildren<QMenu*>()) disconnect(menu, nullptr, this, nullptr);
   SaveWorkspace();
+  delete m_pAutoHide;  // it follows the focus, which moves while the children go
+  m_pAutoHide = nullptr;
   // Nothing may reach the frame any more once it goes: no drive message, no queued work.
   SetMessageBoxHook({});
   SetUiPoster({});
@@ -192,21 +202,38 @@ bool CMainFrame::CreateDockingPanes() {
   addDockWidget(Qt::LeftDockWidgetArea, m_pProjectPane);
   addDockWidget(Qt::BottomDockWidgetArea, m_pStatusPane);
   addDockWidget(Qt::RightDockWidgetArea, m_pRunPane);
-  resizeDocks({m_pProjectPane, m_pRunPane}, {200, 260}, Qt::Horizontal);
-  resizeDocks({m_pStatusPane}, {200}, Qt::Vertical);
+  m_pAutoHide = new CAutoHidePanes(this);
   for (QDockWidget* pane : {static_cast<QDockWidget*>(m_pProjectPane), static_cast<QDockWidget*>(m_pStatusPane),
                             static_cast<QDockWidget*>(m_pRunPane)})
+  {
     connect(pane, &QDockWidget::visibilityChanged, this, [this] { UpdateCommandUI(); });
+    m_pAutoHide->AddPane(pane);
+  }
   return true;
+}
+
+bool CMainFrame::IsPaneShown(const QDockWidget* pane) const {
+  return !pane->isHidden() || (m_pAutoHide && m_pAutoHide->IsAutoHidden(pane));
 }
 
 void CMainFrame::UpdateStatusPaneVisibility() {
   CFormViewPane* view = m_pStatusPane->View();
   if (view->AnyStatusTabVisible()) {
-    if (m_pStatusPane->isHidden()) m_pStatusPane->show();
+    if (!IsPaneShown(m_pStatusPane)) m_pStatusPane->show();
     return;
   }
-  if (!m_pStatusPane->isHidden()) m_pStatusPane->hide();
+  if (!IsPaneShown(m_pStatusPane)) return;
+  m_pAutoHide->SetAutoHide(m_pStatusPane, false);
+  m_pStatusPane->hide();
+}
+
+void CMainFrame::showEvent(QShowEvent* e) {
+  WinMessageHost<QMainWindow>::showEvent(e);
+  if (!m_bPaneSizesPending) return;
+  // The docks take their sizes once the frame has its own.
+  m_bPaneSizesPending = false;
+  resizeDocks({m_pProjectPane, m_pRunPane}, {200, 260}, Qt::Horizontal);
+  resizeDocks({m_pStatusPane}, {200}, Qt::Vertical);
 }
 
 // ---- Visual style ----
@@ -243,7 +270,8 @@ void CMainFrame::LoadWorkspace() {
     bar->SetLayout(LoadToolbarLayout(text, userCommands, EmptyUserToolbarLayout(userCommands)), actions, customise);
   }
   const QByteArray state = workspace.value("MainFrame/State").toByteArray();
-  if (!state.isEmpty()) restoreState(state);
+  if (!state.isEmpty() && restoreState(state)) m_bPaneSizesPending = false;
+  m_pAutoHide->RestoreAutoHidden(workspace.value("AutoHidePanes").toStringList());
   workspace.endGroup();
 }
 
@@ -251,6 +279,7 @@ void CMainFrame::SaveWorkspace() const {
   QSettings workspace(WORKSPACE_MAKER, QString::fromStdString(g_strSoftTitle));
   workspace.beginGroup(kWorkspaceGroup);
   workspace.setValue("MainFrame/State", saveState());
+  if (m_pAutoHide) workspace.setValue("AutoHidePanes", m_pAutoHide->AutoHiddenNames());
   workspace.setValue("Toolbars/Main", QString::fromStdString(SaveToolbarLayout(m_pToolBar->Layout())));
   for (const auto& [id, bar] : m_userToolBars) {
     const QString key = QString("Toolbars/User%1").arg(id);

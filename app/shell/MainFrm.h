@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class CAutoHidePanes;
 class CFormViewPaneBack;
 class CMachine;
 class CMFCToolBarToolTip;
@@ -23,6 +24,7 @@ class CPaneRunParam;
 class CProjectView;
 class QAction;
 class QActionGroup;
+class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -45,6 +47,9 @@ class CMainFrame : public WinMessageHost<QMainWindow> {
   // The action of a command id; null for an id the frame does not have.
   QAction* Action(int id) const;
   QLabel* MessagePane() const { return m_pMessagePane; }
+  CAutoHidePanes* AutoHide() const { return m_pAutoHide; }
+  // A pane counts as shown while it is in its place or pinned away to its edge.
+  bool IsPaneShown(const QDockWidget* pane) const;
 
   // ---- Bars, menus and commands ----
   // Relabels the menu bar from the language texts and refills the language popup.
@@ -118,6 +123,9 @@ class CMainFrame : public WinMessageHost<QMainWindow> {
   QPointer<QMdiSubWindow> m_pControlFrame;
   QPointer<QMdiSubWindow> m_pOsciFrame;
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+
  private:
   void CreateActions();
   void CreateMenuBar();
@@ -139,6 +147,7 @@ class CMainFrame : public WinMessageHost<QMainWindow> {
   CFormViewPaneBack* m_pStatusPane = nullptr;
   CPaneRunParam* m_pRunPane = nullptr;
   CMFCToolBarToolTip* m_pToolBar = nullptr;
+  CAutoHidePanes* m_pAutoHide = nullptr;
   std::map<int, CMFCToolBarToolTip*> m_userToolBars;  // by window id
   std::map<int, std::string> m_userToolBarNames;
   std::map<int, QAction*> m_actions;
@@ -158,4 +167,5 @@ class CMainFrame : public WinMessageHost<QMainWindow> {
   int m_nAppLook = 0;
   HWND m_hSink = nullptr;
   bool m_bDestroying = false;  // no update runs while the children go
+  bool m_bPaneSizesPending = true;  // the panes' first sizes, unless the workspace had a layout
 };

@@ -1,5 +1,7 @@
 #include "app/shell/ProjectView.h"
 
+#include "app/controls/ViewTree.h"
+#include "app/controls/panel_background.h"
 #include "app/model/language_text.h"
 #include "app/model/machine.h"
 #include "app/model/model_tables.h"
@@ -21,9 +23,8 @@ namespace {
 
 constexpr int kImageCount = 15;
 constexpr int kImageWidth = 16;
-constexpr int kTreeId = 1029;
-// The panel colour 0xFFEBDC (blue, green, red).
-const QColor kTreeBackground(0xDC, 0xEB, 0xFF);
+constexpr UINT kTreeId = 1029;
+constexpr UINT kTreeStyle = TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
 
 struct tagFixedNode {
   int slot;
@@ -52,24 +53,25 @@ std::string GroupCaption(int group, const std::string& name) {
 CProjectView::CProjectView(const QString& caption, QWidget* parent) : QDockWidget(caption, parent) {
   g_pProjectView = this;
   SetupDockPane(this, "ProjectPane");
-  m_pTree = new QTreeWidget(this);
+  m_pTree = new CViewTree(this, kTreeStyle, kTreeId);
   m_pTree->setObjectName(QString("ProjectTree%1").arg(kTreeId));
-  m_pTree->setHeaderHidden(true);
-  m_pTree->setRootIsDecorated(true);
+  // Long captions scroll sideways instead of being cut.
+  m_pTree->header()->setStretchLastSection(false);
+  m_pTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   m_pTree->setExpandsOnDoubleClick(false);
   QFont font("Arial");
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(15);
   m_pTree->setFont(font);
-  QPalette palette = m_pTree->palette();
-  palette.setColor(QPalette::Base, kTreeBackground);
-  m_pTree->setPalette(palette);
+  m_pTree->SetBkColor(kPanelColor);
   m_pTree->setContentsMargins(1, 1, 1, 1);
   setWidget(m_pTree);
 
   QPixmap strip(":/shell/project_tree.png");
+  std::vector<QIcon> images;
   for (int i = 0; i < kImageCount; ++i)
-    m_images.emplace_back(strip.isNull() ? QPixmap() : strip.copy(i * kImageWidth, 0, kImageWidth, strip.height()));
+    images.emplace_back(strip.isNull() ? QPixmap() : strip.copy(i * kImageWidth, 0, kImageWidth, strip.height()));
+  m_pTree->SetImageList(std::move(images));
 
   connect(m_pTree, &QTreeWidget::itemDoubleClicked, this, [this] { OpenSelectedNode(); });
 }
@@ -89,9 +91,7 @@ void CProjectView::focusInEvent(QFocusEvent* e) {
 }
 
 QTreeWidgetItem* CProjectView::Insert(QTreeWidgetItem* parent, const std::string& caption, int image) {
-  auto* item = new QTreeWidgetItem(parent, QStringList(QString::fromStdString(caption)));
-  if (image >= 0 && image < static_cast<int>(m_images.size())) item->setIcon(0, m_images[static_cast<std::size_t>(image)]);
-  return item;
+  return m_pTree->InsertItem(QString::fromStdString(caption), image, image, parent);
 }
 
 void CProjectView::ClearTree() {
@@ -107,11 +107,8 @@ void CProjectView::ShowProject(const std::vector<CMachine*>* drives, const std::
   m_pTree->clear();
   m_pRoot = nullptr;
   if (!drives) return;
-  m_pRoot = new QTreeWidgetItem(m_pTree, QStringList(QString::fromStdString(projectName)));
-  m_pRoot->setIcon(0, m_images.empty() ? QIcon() : m_images[0]);
-  QFont bold = m_pTree->font();
-  bold.setBold(true);
-  m_pRoot->setFont(0, bold);
+  m_pRoot = m_pTree->InsertItem(QString::fromStdString(projectName), 0, 0);
+  CTreeCtrl::SetItemBold(m_pRoot, true);
   for (CMachine* drive : *drives) AddMachineNode(drive);
 }
 

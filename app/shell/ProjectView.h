@@ -10,6 +10,7 @@
 #include <vector>
 
 class CMachine;
+class CViewTree;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -52,7 +53,7 @@ class CProjectView : public QDockWidget {
   // Opens the selected node through the open-node handler.
   void OpenSelectedNode();
 
-  QTreeWidget* Tree() const { return m_pTree; }
+  CViewTree* Tree() const { return m_pTree; }
   const std::vector<tagMachineTreeitem>& Nodes() const { return m_nodes; }
   QTreeWidgetItem* RootItem() const { return m_pRoot; }
 
@@ -69,8 +70,7 @@ class CProjectView : public QDockWidget {
 
   const std::vector<CMachine*>* m_pDriveList = nullptr;
   QTreeWidgetItem* m_pRoot = nullptr;
-  QTreeWidget* m_pTree = nullptr;
-  std::vector<QIcon> m_images;
+  CViewTree* m_pTree = nullptr;
   std::vector<tagMachineTreeitem> m_nodes;
   OpenNodeHandler m_openNode;
 };

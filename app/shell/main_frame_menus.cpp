@@ -202,9 +202,9 @@ tagCommandContext CMainFrame::CommandContext() const {
   // A project is open while its file path is known (cleared by every close).
   c.projectOpen = !g_strProjectPath.empty();
   c.driveCount = static_cast<int>(g_DriveList.size());
-  c.projectPaneVisible = !m_pProjectPane->isHidden();
-  c.runPaneVisible = !m_pRunPane->isHidden();
-  c.statusPaneVisible = !m_pStatusPane->isHidden();
+  c.projectPaneVisible = IsPaneShown(m_pProjectPane);
+  c.runPaneVisible = IsPaneShown(m_pRunPane);
+  c.statusPaneVisible = IsPaneShown(m_pStatusPane);
   for (int t = 0; t < kStatusTabCount; ++t)
     c.tabVisible[static_cast<std::size_t>(t)] = g_pFormViewPane && g_pFormViewPane->IsStatusTabVisible(t);
   c.alarmHandleTabAllowed = m_bAlarmHandleTabAllowed;

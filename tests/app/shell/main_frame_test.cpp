@@ -2,6 +2,7 @@
 // language popup, enabling and check rules, prompts, the message pane, the visual style and
 // the toolbar customisation kept in the workspace.
 #include "app/model/drive_messages.h"
+#include "app/shell/AutoHidePanes.h"
 #include "app/shell/DlgToolbarCustomize.h"
 #include "app/shell/FormViewPane.h"
 #include "app/shell/MFCToolBarToolTip.h"
@@ -19,6 +20,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <sstream>
 
@@ -318,6 +320,50 @@ TEST_F(MainFrameTest, PanesAreClosableAndMovableButNeverFloat) {
     EXPECT_EQ(c.pane->windowTitle(), c.caption);
     EXPECT_EQ(c.pane->features(), QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
   }
+}
+
+TEST_F(MainFrameTest, PaneAutoHidesToATabAndSlidesIn) {
+  CMainFrame& f = Frame();
+  f.resize(1200, 800);
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  CAutoHidePanes* autoHide = f.AutoHide();
+  QDockWidget* pane = f.ProjectPane();
+  auto* pin = pane->findChild<QToolButton*>("PinButton");
+  ASSERT_NE(pin, nullptr);
+  QTest::mouseClick(pin, Qt::LeftButton);
+  EXPECT_TRUE(autoHide->IsAutoHidden(pane));
+  EXPECT_TRUE(pane->isHidden());
+  QToolButton* tab = autoHide->TabOf(pane);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->text(), "IDS_CMainFrame_str30");
+  // Pinned away still counts as shown for the pane command's check mark.
+  f.UpdateCommandUI();
+  EXPECT_TRUE(f.Action(ID_VIEW_PROJECT_PANE)->isChecked());
+
+  QTest::mouseClick(tab, Qt::LeftButton);
+  EXPECT_TRUE(autoHide->IsSlidIn(pane));
+  EXPECT_FALSE(pane->isHidden());
+  // A second click on the tab slides it out; so does the focus going elsewhere.
+  QTest::mouseClick(tab, Qt::LeftButton);
+  EXPECT_TRUE(pane->isHidden());
+  QApplication::setActiveWindow(&f);
+  autoHide->SlideIn(pane);
+  EXPECT_FALSE(pane->isHidden());
+  f.RunPane()->widget()->setFocusPolicy(Qt::StrongFocus);
+  f.RunPane()->widget()->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), f.RunPane()->widget());
+  EXPECT_TRUE(pane->isHidden());
+  EXPECT_FALSE(autoHide->IsSlidIn(pane));
+
+  // Kept at the next start, and pinned back in place from there.
+  CMainFrame& again = Restart();
+  QDockWidget* restored = again.ProjectPane();
+  EXPECT_TRUE(again.AutoHide()->IsAutoHidden(restored));
+  EXPECT_TRUE(restored->isHidden());
+  again.AutoHide()->SetAutoHide(restored, false);
+  EXPECT_FALSE(restored->isHidden());
+  EXPECT_EQ(again.AutoHide()->TabOf(restored), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The project tree pane: the fixed nodes per model, the group nodes with the hidden group only
 // in hidden mode, opening nodes, removing drives, and the drive captions.
+#include "app/controls/ViewTree.h"
 #include "app/model/model_tables.h"
 #include "app/shell/ProjectView.h"
 #include "filebase/ConverterFile.h"
@@ -93,6 +94,9 @@ TEST_F(ProjectTreeTest, FixedNodesPerModel) {
   ASSERT_NE(View().RootItem(), nullptr);
   EXPECT_EQ(View().RootItem()->text(0), "Plant");
   EXPECT_TRUE(View().RootItem()->font(0).bold());
+  EXPECT_EQ(View().Tree()->GetDlgCtrlID(), 1029u);
+  EXPECT_EQ(View().Tree()->GetImageList().size(), 15u);
+  EXPECT_EQ(CTreeCtrl::GetItemImage(View().RootItem()), 0);
   EXPECT_EQ(Children(View().RootItem()), (std::vector<std::string>{"D1", "D2", "D3", "D4"}));
   ASSERT_EQ(View().Nodes().size(), 4u);
 
@@ -116,6 +120,9 @@ TEST_F(ProjectTreeTest, FixedNodesPerModel) {
             (std::vector<std::string>{"IDS_CProjectView_str1", "IDS_CProjectView_str2", "P00 Group0", "P07 Group7"}));
   EXPECT_FALSE(Node(0, 1)->isExpanded());
   EXPECT_TRUE(Node(0, 0)->isExpanded());
+  // Images by node: drive 5, parameters 1, edit 2, modified 14, group 3, control panel 13.
+  for (auto [slot, image] : {std::pair{0, 5}, {1, 1}, {2, 2}, {3, 14}, {13, 3}, {10, 13}, {11, 9}, {12, 6}})
+    EXPECT_EQ(CTreeCtrl::GetItemImage(Node(0, slot)), image) << slot;
 }
 
 TEST_F(ProjectTreeTest, HiddenGroupOnlyInHiddenMode) {
