@@ -44,9 +44,10 @@ bool CMachine::KeepManager(bool fits) {
     ReleaseManager();
     return false;
   }
+  // Connecting first: a re-armed task may be answered at once.
+  if (m_connState != kConnOnline) SetConnState(kConnConnecting);
   const auto device = static_cast<std::uint32_t>(m_deviceAddress.load());
   GetDriveLinkPort().ModifyTask(current, {UserAction_Device, 0, UserField_State, device, 0, 0}, TaskState_Ready);
-  if (m_connState != kConnOnline) SetConnState(kConnConnecting);
   return true;
 }
 
@@ -199,6 +200,7 @@ void CMachine::StartInitialReads() {
   auto period = [this](int r) { return StatusPeriodMs(StatusPeriodCode(r)); };
   // 1. Status runs: rows of one read block, rows without a register lying inside them.
   int first = -1, lastWithRegister = -1;
+  bool saidConnecting = false;
   for (int r = 0; r < rows; ++r) {
     if (GetStatusAddress(r) <= 0) continue;
     if (first >= 0 && block(r) == block(first)) {
@@ -206,8 +208,11 @@ void CMachine::StartInitialReads() {
       continue;
     }
     if (first >= 0) {
+      // Connecting is said once, before the first run is queued: a run's reply may come back at
+      // once, and the drive it brings online must not be called connecting after that.
+      if (!saidConnecting) SetConnState(kConnConnecting);
+      saidConnecting = true;
       if (period(first) >= 0) QueueStatusRun(first, r - 1, 1100u + static_cast<std::uint32_t>(r), period(first));
-      SetConnState(kConnConnecting);
     }
     first = lastWithRegister = r;
   }
