@@ -368,3 +368,44 @@ INSTANTIATE_TEST_SUITE_P(Links, FaultRecordLength,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+struct CyclicCase {
+  const char* name;
+  const char* model;
+  int linkKind;
+  bool reads;
+};
+
+class CyclicParaRead : public LinkRules, public ::testing::WithParamInterface<CyclicCase> {};
+
+TEST_P(CyclicParaRead, OnlyEthernetDrivesOtherThanTheTlk195RefreshTheirGroups) {
+  const CyclicCase& c = GetParam();
+  auto* tlk = new tagMachineListItem(*FindMachineListItem(kTestModel));
+  tlk->model = "TLK195";
+  SetMachineListItem(2, tlk);
+  AddCode(GetModelTables("TLK195", "")->groups[0], 0x0000, "0", 1);
+  GetModelTables("TLK195", "")->loaded = 1;
+  FakeLinkPort::Manager m;
+  m.type = c.linkKind == kLinkSerial ? CommuType_Serial : CommuType_EthernetUDP;
+  auto drive = Attached(c.linkKind, m, c.model);
+  drive->BuildBatchPlan();
+  port.ClearTasks();
+  drive->StartCyclicParaRead(5000);
+  const auto tasks = port.Tasks();
+  EXPECT_EQ(!tasks.empty(), c.reads);
+  for (const tagTaskItem& t : tasks) {
+    EXPECT_EQ(t.type, TaskType_Cycle1);
+    EXPECT_EQ(t.period, 5000);
+    EXPECT_NE(t.reg, 0x8900u);  // the hidden group 9 is left out
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, CyclicParaRead,
+                         ::testing::Values(CyclicCase{"Ethernet", kTestModel, kLinkEthernet, true},
+                                           CyclicCase{"Serial", kTestModel, kLinkSerial, false},
+                                           CyclicCase{"Tlk195Ethernet", "TLK195", kLinkEthernet, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
