@@ -27,6 +27,7 @@
 
 class CCommuManage;
 class CConverterFile;
+struct tagValueInfo;
 
 constexpr int kDriveGroups = FUN_GROUP_COUNT;       // 50
 constexpr int kDriveGroupSize = FUN_GROUP_SIZE;     // 100
@@ -205,6 +206,34 @@ class CMachine {
   // Replaces the link manager under the link mutex and returns the previous one, so that the
   // probe never queues on a manager that is being handed back.
   CCommuManage* SwapManager(CCommuManage* manager);
+
+  // ---- Parameter transfer, export and oscilloscope polling ----
+  // Each transfer first drops the previous one's queued tasks and results; its tasks carry the
+  // transfer's number in their extra value, and a reply of an earlier transfer is ignored.
+  // Reads every read batch outside the hidden group, one result per batch; the number queued
+  // (0 when the drive is not connected).
+  int DownloadAll();
+  // Queues the read of the result's batch; the result joins m_downResults, or is dropped when
+  // the task is refused (false).
+  bool AddDownloadTask(const tagDownResult& result);
+  // Writes the chosen records of a parameter file, one result per task; the number of tasks
+  // queued. Chosen records that the drive's tables do not let be written are counted in
+  // skipped.
+  int WriteValueList(const std::vector<std::shared_ptr<tagValueInfo>>& records, int* skipped = nullptr);
+  void HandleDownloadReply(std::uint32_t transfer, std::uint8_t function, int reg, int count,
+                           const std::uint16_t* data, std::uint8_t result);
+  std::string GetResultText(int result) const;
+  // Fetches the result texts of the language (start-up and language switch).
+  static void LoadResultTexts();
+  void ClearDownResults(bool dropTasks);
+  int CountFlaggedResults() const;
+  // Writes the parameter file (replacing an existing one whole); false when it cannot be
+  // written.
+  bool ExportParas(const std::string& path) const;
+  void StartOsciPolling();
+  void SetOsciPollPeriod();
+  void RemoveOsciPollSignal(int n);
+  std::atomic<std::uint32_t> m_transferSerial{0};
 
   // ---- Fields, in the order of the design ----
   std::atomic<std::uint16_t> m_paraValue[kDriveGroups][kDriveGroupSize];
