@@ -222,6 +222,8 @@ struct tagTreeListData {
   UINT ptLastClick = 0;
   UINT dwLastClickTime = 0;
   std::u16string pTipText;  // the tooltip text buffer
+  std::u16string pPendingTip;  // what a scheduled tooltip shows when its countdown ends
+  std::uint8_t bPendingTipBold = 0;
   UINT cchTipText = 256;
   std::array<WCHAR, 260> szDispText{};
   std::array<WCHAR, 260> szDispText2{};
@@ -366,6 +368,10 @@ int TreeListSelectCaret(tagTreeListData* pData, HTREEITEM hItem, UINT column, UI
 // The state a notification reports for an item (column 0) or a cell: the item's selection and
 // expansion bits with the cell's own.
 UINT TreeListCellState(const tagTreeListData* pData, HTREEITEM hItem, UINT column);
+// Describes a cell for the edit-request and tooltip notifications (mask 0x801C, the column in
+// cChildren); the text stays the caller's.
+void TreeListDescribeCell(const tagTreeListData* pData, TVITEMW* pItem, HTREEITEM hItem,
+                          UINT column, std::u16string& text);
 int TreeListToggleSelect(tagTreeListData* pData, HTREEITEM hItem, UINT column);
 LRESULT TreeListSelectChildren(tagTreeListData* pData, WPARAM flags, HTREEITEM hItem);
 HTREEITEM TreeListNextSelected(const tagTreeListData* pData, HTREEITEM hItem, bool bSelected);
@@ -430,3 +436,5 @@ LRESULT TreeListSortChildrenItemCB(tagTreeListData* pData, const TVSORTCB* pSort
 void TreeListTrackToolTip(tagTreeListData* pData, HTREEITEM hItem, UINT hitFlags);
 void TreeListOnTimer(tagTreeListData* pData, WPARAM id);
 void TreeListHideToolTip(tagTreeListData* pData);
+// Answers the tooltip's TTN_GETDISPINFOW with the tip text and gives it the tip font.
+LRESULT TreeListToolTipText(tagTreeListData* pData, NMTTDISPINFOW* pInfo);

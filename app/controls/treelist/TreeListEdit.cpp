@@ -18,7 +18,6 @@
 namespace {
 
 constexpr UINT kEditMask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM | TVIF_TEXT | TLIF_COLUMN;
-constexpr UINT kRequestMask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM | TLIF_COLUMN;
 constexpr int kTextLimit = 2048;
 
 bool IsCheckMode(UINT mode) { return mode == 6 || mode == 7; }
@@ -570,21 +569,12 @@ int TreeListEditRequest(tagTreeListData* pData, HTREEITEM hItem, UINT column, UI
       (pData->hWnd->KeyHeld(VK_CONTROL) || pData->hWnd->KeyHeld(VK_MENU))) {
     return 0;
   }
-  const tagTreeListItem* p = pData->Item(hItem);
   std::u16string text = TreeListDisplayText(pData, hItem, column);
-  p = pData->Item(hItem);
-  if (p == nullptr) {
-    return 0;
+  if (pData->Item(hItem) == nullptr) {
+    return 0;  // the parent deleted it while its text was asked
   }
   NMTREELISTEDIT nm{};
-  nm.item.mask = kRequestMask;
-  nm.item.hItem = hItem;
-  nm.item.state = TreeListCellState(pData, hItem, column);
-  nm.item.stateMask = 0xFFFFFFFF;
-  nm.item.pszText = text.data();
-  nm.item.cchTextMax = static_cast<int>(text.size());
-  nm.item.cChildren = static_cast<int>(column);
-  nm.item.lParam = p->lParam;
+  TreeListDescribeCell(pData, &nm.item, hItem, column, text);
   nm.uAction = trigger;
   nm.uMaxEntries = 0;
   nm.uSize = 255;

@@ -148,6 +148,19 @@ UINT TreeListCellState(const tagTreeListData* pData, HTREEITEM h, UINT column) {
   return (p->state & TL_ITEM_SHARED_STATE) | (cell ? (cell->state & ~TL_ITEM_SHARED_STATE) : 0);
 }
 
+void TreeListDescribeCell(const tagTreeListData* pData, TVITEMW* pItem, HTREEITEM hItem,
+                          UINT column, std::u16string& text) {
+  const tagTreeListItem* p = pData->Item(hItem);
+  pItem->mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM | TLIF_COLUMN;
+  pItem->hItem = hItem;
+  pItem->state = TreeListCellState(pData, hItem, column);
+  pItem->stateMask = 0xFFFFFFFF;
+  pItem->pszText = text.data();
+  pItem->cchTextMax = static_cast<int>(text.size());
+  pItem->cChildren = static_cast<int>(column);
+  pItem->lParam = p != nullptr ? p->lParam : 0;
+}
+
 void TreeListSetTopRow(tagTreeListData* pData, long long top) {
   long long maxTop = static_cast<long long>(pData->nRowCount) -
                      static_cast<long long>(pData->nFullRows) + 1;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -193,6 +194,21 @@ bool TreeListWnd::KeyHeld(UINT vk) const {
     return mods & Qt::AltModifier;
   }
   return false;
+}
+
+namespace {
+std::function<QPoint()>& CursorSource() {
+  static std::function<QPoint()> source;
+  return source;
+}
+}  // namespace
+
+QPoint TreeListWnd::CursorPos() const {
+  return CursorSource() ? CursorSource()() : QCursor::pos();
+}
+
+void TreeListWnd::SetCursorSource(std::function<QPoint()> source) {
+  CursorSource() = std::move(source);
 }
 
 int TreeListWnd::ScrollTrackPos(bool bVertical) const {

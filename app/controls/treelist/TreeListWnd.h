@@ -8,6 +8,7 @@
 #include <QBasicTimer>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -53,6 +54,9 @@ class TreeListWnd : public QAbstractScrollArea {
   // Whether Shift (VK_SHIFT) or Ctrl (VK_CONTROL) is held: during a key press as that key
   // event says, otherwise as the application last saw it.
   bool KeyHeld(UINT vk) const;
+  // Where the mouse is, in screen coordinates; tests may put it anywhere.
+  QPoint CursorPos() const;
+  static void SetCursorSource(std::function<QPoint()> source);
   // The scroll bar's own thumb position (the message's 16 bits cannot carry large rows).
   int ScrollTrackPos(bool bVertical) const;
   void KillTimer(UINT id);

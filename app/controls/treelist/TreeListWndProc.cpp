@@ -88,7 +88,11 @@ LRESULT OnNotify(tagTreeListData* pData, WPARAM wParam, LPARAM lParam) {
     TreeListLockGuard lock(pData);
     return TreeListOnHeaderNotify(pData, RecordOf<NMHEADERW>(lParam));
   }
-  return 0;  // the tooltip's requests are answered by the tooltip code
+  if (wParam == TL_TOOLTIP_ID && hdr->code == TTN_GETDISPINFOW) {
+    TreeListLockGuard lock(pData);
+    return TreeListToolTipText(pData, RecordOf<NMTTDISPINFOW>(lParam));
+  }
+  return 0;
 }
 
 LRESULT OnCommand(tagTreeListData* pData, WPARAM wParam) {

@@ -12,27 +12,16 @@
 
 namespace {
 
-class EditTest : public ::testing::Test {
+class EditTest : public ::testing::Test, protected ShownTreeList {
  protected:
   void SetUp() override {
-    host = std::make_unique<RecordingParent>();
-    host->resize(460, 300);
-    tree = new TreeListWnd(host.get(), TVS_EDITLABELS | TVS_HASBUTTONS | TVS_LINESATROOT, 11);
-    tree->setGeometry(0, 0, 420, 240);
+    ASSERT_TRUE(Show(TVS_EDITLABELS | TVS_HASBUTTONS | TVS_LINESATROOT, 11, QSize(460, 300),
+                     QRect(0, 0, 420, 240)));
     other = new QLineEdit(host.get());
     other->setGeometry(0, 250, 100, 24);
-    host->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
-    host->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
-    window = host->windowHandle();
+    other->show();
     Send(TVM_SETEXTENDEDSTYLE, TVS_EX_SUBSELECT, TVS_EX_SUBSELECT);
-    for (int w : {150, 100, 100}) {
-      tagTreeListColumn col{};
-      col.mask = TLCF_WIDTH;
-      col.cx = w;
-      Send(TLM_INSERTCOLUMN, 99, reinterpret_cast<LPARAM>(&col));
-    }
+    AddColumns({150, 100, 100});
     const char16_t* cells[] = {u"one", u"two", u"three"};
     for (int i = 0; i < 3; ++i) {
       rows.push_back(InsertText(tree, TVI_ROOT, std::u16string(1, u'a' + i)));
@@ -43,16 +32,6 @@ class EditTest : public ::testing::Test {
   void TearDown() override {
     EXPECT_EQ(tree->LockViolations(), 0);
     host.reset();
-  }
-  LRESULT Send(UINT msg, WPARAM w = 0, LPARAM l = 0) { return tree->SendMessage(msg, w, l); }
-  const tagTreeListData& D() const { return *tree->Data(); }
-  void SetCell(HTREEITEM h, UINT column, const std::u16string& text) {
-    TVITEMW it{};
-    it.mask = TLIF_COLUMN | TVIF_TEXT;
-    it.hItem = h;
-    it.cChildren = static_cast<int>(column);
-    it.pszText = const_cast<LPWSTR>(text.c_str());
-    Send(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it));
   }
   void SetCellState(HTREEITEM h, UINT column, UINT state) {
     TVITEMW it{};
@@ -117,10 +96,7 @@ class EditTest : public ::testing::Test {
     };
   }
 
-  std::unique_ptr<RecordingParent> host;
-  TreeListWnd* tree = nullptr;
   QLineEdit* other = nullptr;
-  QWindow* window = nullptr;
   std::vector<HTREEITEM> rows;
   UINT endMask = 0;
   std::u16string endText;

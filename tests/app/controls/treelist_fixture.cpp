@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -159,14 +161,18 @@ int TreeListTest::AddColumn(UINT index, int width, int minWidth, int fmt,
   return static_cast<int>(Send(TLM_INSERTCOLUMN, index, reinterpret_cast<LPARAM>(&col)));
 }
 
-bool TreeListTest::SetCellText(HTREEITEM h, UINT column, const std::u16string& text) {
+bool SetCellTextOf(TreeListWnd* tree, HTREEITEM h, UINT column, const std::u16string& text) {
   TVITEMW it{};
   it.mask = TLIF_COLUMN | TVIF_TEXT;
   it.hItem = h;
   it.cChildren = static_cast<int>(column);
   it.pszText = const_cast<LPWSTR>(text.c_str());
   it.cchTextMax = 256;
-  return Send(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it)) != 0;
+  return tree->SendMessage(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it)) != 0;
+}
+
+bool TreeListTest::SetCellText(HTREEITEM h, UINT column, const std::u16string& text) {
+  return SetCellTextOf(tree, h, column, text);
 }
 
 std::u16string TreeListTest::Text(HTREEITEM h, UINT column) {
@@ -206,4 +212,31 @@ HTREEITEM InsertText(TreeListWnd* tree, HTREEITEM parentItem, const std::u16stri
   ins.item.pszText = const_cast<LPWSTR>(text.c_str());
   return static_cast<HTREEITEM>(
       tree->SendMessage(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+}
+
+bool ShownTreeList::Show(UINT style, UINT id, QSize hostSize, QRect geometry) {
+  host = std::make_unique<RecordingParent>();
+  host->resize(hostSize);
+  tree = new TreeListWnd(host.get(), style, id);
+  tree->setGeometry(geometry);
+  host->show();
+  if (!QTest::qWaitForWindowExposed(host.get())) {
+    return false;
+  }
+  host->activateWindow();
+  window = host->windowHandle();
+  return QTest::qWaitForWindowActive(host.get()) && window != nullptr;
+}
+
+void ShownTreeList::AddColumns(std::initializer_list<int> widths) {
+  for (int w : widths) {
+    tagTreeListColumn col{};
+    col.mask = TLCF_WIDTH;
+    col.cx = w;
+    Send(TLM_INSERTCOLUMN, 99, reinterpret_cast<LPARAM>(&col));
+  }
+}
+
+void ShownTreeList::SetCell(HTREEITEM h, UINT column, const std::u16string& text) {
+  SetCellTextOf(tree, h, column, text);
 }

@@ -53,6 +53,25 @@ class RecordingParent : public WinMessageHost<QWidget> {
 
 // Inserts a text item as the last child of a parent (TVI_ROOT for the top level).
 HTREEITEM InsertText(TreeListWnd* tree, HTREEITEM parentItem, const std::u16string& text);
+// Sets the text of a cell (column 0: the item); false when the control refused.
+bool SetCellTextOf(TreeListWnd* tree, HTREEITEM h, UINT column, const std::u16string& text);
+
+class QWindow;
+
+// A tree-list in a shown, active window, for tests that drive it with real input.
+class ShownTreeList {
+ protected:
+  // A fresh control in a fresh window; false when the window did not become active.
+  bool Show(UINT style, UINT id, QSize hostSize, QRect geometry);
+  LRESULT Send(UINT msg, WPARAM w = 0, LPARAM l = 0) { return tree->SendMessage(msg, w, l); }
+  const tagTreeListData& D() const { return *tree->Data(); }
+  void AddColumns(std::initializer_list<int> widths);
+  void SetCell(HTREEITEM h, UINT column, const std::u16string& text);
+
+  std::unique_ptr<RecordingParent> host;
+  TreeListWnd* tree = nullptr;
+  QWindow* window = nullptr;
+};
 
 class TreeListTest : public ::testing::Test {
  protected:

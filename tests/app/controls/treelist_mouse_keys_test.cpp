@@ -73,19 +73,11 @@ struct Vector {
 
 void PrintTo(const Vector& v, std::ostream* os) { *os << v.name; }
 
-class MouseKeysTest : public ::testing::TestWithParam<Vector> {
+class MouseKeysTest : public ::testing::TestWithParam<Vector>, protected ShownTreeList {
  protected:
   void SetUp() override {
-    host = std::make_unique<RecordingParent>();
-    host->resize(420, 260);
-    tree = new TreeListWnd(host.get(),
-                           TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES, 9);
-    tree->setGeometry(0, 0, 420, 260);
-    host->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
-    host->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
-    window = host->windowHandle();
+    ASSERT_TRUE(Show(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES, 9,
+                     QSize(420, 260), QRect(0, 0, 420, 260)));
     std::vector<std::u16string> names = {u"Alpha", u"Beta", u"Bravo", u"Charlie", u"Delta",
                                          u"Echo"};
     for (int i = 6; i < 30; ++i) {
@@ -102,11 +94,9 @@ class MouseKeysTest : public ::testing::TestWithParam<Vector> {
     EXPECT_EQ(tree->LockViolations(), 0);
     host.reset();
   }
-  LRESULT Send(UINT msg, WPARAM w = 0, LPARAM l = 0) { return tree->SendMessage(msg, w, l); }
   HTREEITEM Insert(HTREEITEM parentItem, const std::u16string& text) {
     return InsertText(tree, parentItem, text);
   }
-  const tagTreeListData& D() const { return *tree->Data(); }
   QPoint At(int row, Where w) {
     tree->viewport()->grab();  // painting measures the texts that hit testing reads
     int rowInWindow = row - static_cast<int>(D().nTopRow);
@@ -169,9 +159,6 @@ class MouseKeysTest : public ::testing::TestWithParam<Vector> {
   }
 
   platform::ManualClock clock;
-  std::unique_ptr<RecordingParent> host;
-  TreeListWnd* tree = nullptr;
-  QWindow* window = nullptr;
   std::vector<HTREEITEM> items;
 };
 
