@@ -190,11 +190,18 @@ bool EditFilter::eventFilter(QObject* watched, QEvent* e) {
       return true;
     }
     auto* combo = qobject_cast<QComboBox*>(m_data->hEdit);
-    if (combo != nullptr && k->key() == Qt::Key_Down && !combo->view()->isVisible() &&
-        watched != combo->view()) {
+    if (combo != nullptr && watched == combo->view()) {
+      return false;
+    }
+    if (combo != nullptr && k->key() == Qt::Key_Down && !combo->view()->isVisible()) {
       combo->showPopup();
       return true;
     }
+    // The editor keeps every key: one it does not use must not reach the control or the
+    // dialog around it.
+    watched->event(e);  // straight to the editor, past the propagation to its parents
+    e->accept();
+    return true;
   }
   return QObject::eventFilter(watched, e);
 }

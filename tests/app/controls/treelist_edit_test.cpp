@@ -353,3 +353,50 @@ TEST_F(EditTest, MessagesThatRefuse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditTest, AnArrowStepsOutOfTheEditorAndMovesTheCaret) {
+  SetMode(1, 1, 0x02);
+  Send(TVM_SETEXTENDEDSTYLE, TVS_EX_STEPOUT, TVS_EX_STEPOUT);
+  QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, At(0, 1));
+  ASSERT_TRUE(Editing());
+  QTest::keyClick(LineEdit(), Qt::Key_End);
+  QTest::keyClicks(LineEdit(), "!");
+  QTest::keyClick(LineEdit(), Qt::Key_Down);
+  QCoreApplication::sendPostedEvents();  // the commit and the key are posted to the control
+  EXPECT_FALSE(Editing());
+  EXPECT_EQ(Cell(rows[0], 1), u"one!");
+  EXPECT_EQ(D().hCaret, rows[1]);
+  EXPECT_EQ(D().nCaretColumn, 1u);
+  // With Shift the arrow stays in the editor.
+  QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, At(1, 1));
+  ASSERT_TRUE(Editing());
+  QTest::keyClick(LineEdit(), Qt::Key_Down, Qt::ShiftModifier);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(Editing());
+}
+
+TEST_F(EditTest, HotTrackingMarksTheCellUnderTheMouse) {
+  tree->SetStyle(tree->GetStyle() | TVS_TRACKSELECT);
+  QTest::mouseMove(window, At(0, 0));  // a move to where the mouse already is would be dropped
+  QTest::mouseMove(window, At(1, 1));
+  EXPECT_EQ(D().hMarkItem, rows[1]);
+  EXPECT_EQ(D().nMarkColumn, 1u);
+  EXPECT_TRUE(D().ppCells[1][rows[1]]->flags & TIX_MARKED);
+  // Empty space leaves the mark where it is.
+  QTest::mouseMove(window, tree->viewport()->mapTo(host.get(), QPoint(200, 200)));
+  EXPECT_EQ(D().hMarkItem, rows[1]);
+}
+
+TEST_F(EditTest, AClickOnACellMakesItTheCaretCell) {
+  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, At(2, 1));
+  EXPECT_EQ(D().hCaret, rows[2]);
+  EXPECT_EQ(D().nCaretColumn, 1u);
+  Send(TVM_SETEXTENDEDSTYLE, TVS_EX_SUBSELECT, 0);
+  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, At(0, 2), 1000);
+  EXPECT_EQ(D().hCaret, rows[0]);
+  EXPECT_EQ(D().nCaretColumn, 0u);  // without sub-selection a cell selects its row
+}
+
+}  // namespace

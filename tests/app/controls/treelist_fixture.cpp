@@ -225,7 +225,14 @@ bool ShownTreeList::Show(UINT style, UINT id, QSize hostSize, QRect geometry) {
   }
   host->activateWindow();
   window = host->windowHandle();
-  return QTest::qWaitForWindowActive(host.get()) && window != nullptr;
+  if (!QTest::qWaitForWindowActive(host.get()) || window == nullptr) {
+    return false;
+  }
+  // The application drops a move to where the mouse already is, which may be where an earlier
+  // test left it; the mouse starts in a corner no test uses.
+  QTest::mouseMove(window, QPoint(hostSize.width() - 1, hostSize.height() - 1));
+  QTest::mouseMove(window, QPoint(0, hostSize.height() - 1));
+  return true;
 }
 
 void ShownTreeList::AddColumns(std::initializer_list<int> widths) {
