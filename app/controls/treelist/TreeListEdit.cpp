@@ -169,6 +169,32 @@ bool EditFilter::StepOut(QKeyEvent* k) {
 }
 
 bool EditFilter::eventFilter(QObject* watched, QEvent* e) {
+  // Clipboard commands the control passes on to its editor.
+  if (auto* m = dynamic_cast<WinMessageEvent*>(e)) {
+    QLineEdit* line = qobject_cast<QLineEdit*>(watched);
+    if (auto* combo = qobject_cast<QComboBox*>(watched)) {
+      line = combo->lineEdit();
+    }
+    if (line != nullptr) {
+      switch (m->msg()) {
+        case WM_CUT:
+          line->cut();
+          break;
+        case WM_COPY:
+          line->copy();
+          break;
+        case WM_PASTE:
+          line->paste();
+          break;
+        case WM_CLEAR:
+          line->del();
+          break;
+        default:
+          return false;
+      }
+    }
+    return true;
+  }
   if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) {
     auto* k = static_cast<QKeyEvent*>(e);
     bool bEnter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;

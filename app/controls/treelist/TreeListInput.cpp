@@ -464,7 +464,7 @@ LRESULT TreeListOnKeyDown(tagTreeListData* pData, UINT vKey, LPARAM flags) {
       TreeListSetTopRow(pData, top);
       SetXScroll(pData, x);
     }
-  } else if (!bCtrl || bHomeEndAsPlain) {
+  } else {
     HTREEITEM hFrom = pData->hCaret;
     UINT column = pData->nCaretColumn;
     if (pData->Item(hFrom) == nullptr && pData->Item(pData->hFocus) != nullptr) {

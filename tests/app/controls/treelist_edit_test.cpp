@@ -400,3 +400,21 @@ TEST_F(EditTest, AClickOnACellMakesItTheCaretCell) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditTest, ClipboardCommandsReachTheEditor) {
+  SetMode(1, 1, 0x02);
+  QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, At(0, 1));
+  ASSERT_TRUE(Editing());
+  ASSERT_EQ(LineEdit()->selectedText(), "one");
+  Send(WM_CUT);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(LineEdit()->text(), "");
+  Send(WM_PASTE);
+  Send(WM_PASTE);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(LineEdit()->text(), "oneone");
+}
+
+}  // namespace
