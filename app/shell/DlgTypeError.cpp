@@ -3,6 +3,7 @@
 #include "app/controls/translate_dialog.h"
 #include "app/model/language_text.h"
 #include "app/model/machine.h"
+#include "app/shell/drive_message_text.h"
 #include "app/shell/result_list.h"
 #include "filebase/ConverterFile.h"
 #include "ui_CDlgTypeError.h"
@@ -26,11 +27,6 @@ std::string DriveName(const CMachine& drive) {
 }
 
 }  // namespace
-
-std::string ModelWithVersion(const CMachine& drive) {
-  std::string version = drive.GetVersion();
-  return version.empty() ? drive.GetModelName() : drive.GetModelName() + "_" + version;
-}
 
 std::string FormatModelId(int id) {
   char buf[16];

@@ -46,7 +46,5 @@ class CDlgTypeError : public QDialog {
   TreeListWnd* m_list = nullptr;
 };
 
-// The model column: the model name, and "_" and the version when there is one.
-std::string ModelWithVersion(const CMachine& drive);
 // "0X %04X" of a 16-bit identity.
 std::string FormatModelId(int id);

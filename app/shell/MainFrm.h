@@ -6,6 +6,7 @@
 // command id; one update function holds every enabling and check rule.
 #include "app/controls/WinMessageEvent.h"
 #include "app/shell/command_state.h"
+#include "app/shell/drive_dispatch.h"
 #include "app/shell/toolbar_layout.h"
 
 #include <QMainWindow>
@@ -114,6 +115,13 @@ class CMainFrame : public WinMessageHost<QMainWindow> {
   // ---- Drive selection ----
   // Opens what a project-tree node stands for (slot, drive position in g_DriveList).
   void OpenNode(int slot, int driveIndex);
+  // Makes a drive current and binds every view and document window to it (nothing when it
+  // already is); creates the current drive's missing document windows; before a drive is
+  // freed, lets every view go of it when it is the current one.
+  void SelectMachine(CMachine* drive);
+  void CreateChildFrames(const std::string& model, const std::string& version);
+  void ForgetMachine(CMachine* drive);
+  CDriveMessageDispatch& DriveMessages() { return m_driveMessages; }
 
   // Drive-dependent state the update rules read.
   bool m_bAlarmHandleTabAllowed = true;
@@ -168,4 +176,8 @@ class CMainFrame : public WinMessageHost<QMainWindow> {
   HWND m_hSink = nullptr;
   bool m_bDestroying = false;  // no update runs while the children go
   bool m_bPaneSizesPending = true;  // the panes' first sizes, unless the workspace had a layout
+  // The drive messages' handlers (MainFrm_DriveMessages.cpp), mapped into the message map as
+  // the frame is constructed; the last field, so that everything it points at exists.
+  static tagDriveFrameHooks DriveFrameHooks(CMainFrame& frame);
+  CDriveMessageDispatch m_driveMessages{DriveFrameHooks(*this)};
 };

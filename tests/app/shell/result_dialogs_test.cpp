@@ -3,6 +3,7 @@
 #include "app/shell/DlgFileType.h"
 #include "app/shell/DlgTypeError.h"
 #include "app/shell/DlgUpDownResult.h"
+#include "app/shell/drive_message_text.h"
 #include "app/controls/treelist/TreeListWnd.h"
 #include "drive_shell_fixture.h"
 
