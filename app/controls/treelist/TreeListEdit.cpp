@@ -465,8 +465,12 @@ QWidget* TreeListBeginEdit(tagTreeListData* pData, HTREEITEM hItem, UINT word) {
     kind = 0;
   }
   bool bWhole = (word & 0x80000000u) != 0;
+  // A previous edit ends uncommitted: its editor's focus loss must not store it.
+  pData->hEditItem = 0;
+  pData->nEditColumn = 0;
   if (pData->hEdit != nullptr) {
-    pData->hEdit->hide();
+    QWidget* previous = pData->hEdit;
+    TreeListOutsideCall(pData, [&] { previous->hide(); });
   }
   QWidget* editor = EditorOf(pData, kind);
   pData->hEdit = editor;

@@ -352,10 +352,6 @@ TEST_F(EditTest, MessagesThatRefuse) {
   EXPECT_TRUE(host->notices.empty());
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(EditTest, AnArrowStepsOutOfTheEditorAndMovesTheCaret) {
   SetMode(1, 1, 0x02);
   Send(TVM_SETEXTENDEDSTYLE, TVS_EX_STEPOUT, TVS_EX_STEPOUT);
@@ -399,10 +395,6 @@ TEST_F(EditTest, AClickOnACellMakesItTheCaretCell) {
   EXPECT_EQ(D().nCaretColumn, 0u);  // without sub-selection a cell selects its row
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(EditTest, ClipboardCommandsReachTheEditor) {
   SetMode(1, 1, 0x02);
   QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, At(0, 1));
@@ -415,6 +407,19 @@ TEST_F(EditTest, ClipboardCommandsReachTheEditor) {
   Send(WM_PASTE);
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(LineEdit()->text(), "oneone");
+}
+
+TEST_F(EditTest, OpeningAnotherEditDropsTheOpenOne) {
+  SetMode(1, 1, 0x02);
+  QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, At(0, 1));
+  ASSERT_TRUE(Editing());
+  QTest::keyClicks(LineEdit(), "lost");
+  host->Clear();
+  ASSERT_NE(Send(TVM_EDITLABELW, 1, rows[2]), 0);
+  EXPECT_EQ(D().hEditItem, rows[2]);
+  EXPECT_EQ(host->Count(TVN_ENDLABELEDITW), 0);
+  EXPECT_EQ(Cell(rows[0], 1), u"one");
+  EXPECT_EQ(LineEdit()->text(), "three");
 }
 
 }  // namespace
