@@ -26,11 +26,13 @@ class ListSimTest : public LinkTest {
     g_strProjectPath.clear();
     LinkTest::TearDown();
   }
+  // Every drive online and its model identity read and accepted.
   bool AllOnline(int timeoutMs = 10000) {
     return WaitMessages(
         [](const auto&) {
-          return std::all_of(g_DriveList.begin(), g_DriveList.end(),
-                             [](CMachine* d) { return d->m_connState == kConnOnline; });
+          return std::all_of(g_DriveList.begin(), g_DriveList.end(), [](CMachine* d) {
+            return d->m_connState == kConnOnline && d->m_modelIdState == 2;
+          });
         },
         timeoutMs);
   }
@@ -79,8 +81,6 @@ TEST_F(ListSimTest, AnOpenedProjectConnectsEveryDrive) {
   EXPECT_TRUE(AllOnline()) << links_test::Describe(recorder->Frames());
   EXPECT_EQ(g_DriveList[1]->m_deviceAddress, 2);
   EXPECT_EQ(g_DriveList[2]->m_deviceAddress, static_cast<int>(links_test::kIp2));
-  // Each drive read its identity from the simulator.
-  for (CMachine* d : g_DriveList) EXPECT_EQ(d->m_modelIdState, 2);
 }
 
 // Writable decimal parameters of the ZQ150 tables: two that follow each other in one group, and
