@@ -345,6 +345,8 @@ void TreeListWnd::keyPressEvent(QKeyEvent* e) {
   m_keyMods = e->modifiers();
   if (vk != 0) {
     SendMessage(WM_KEYDOWN, vk, flags);
+  } else {
+    m_data->bKeyHandled = 0;  // no key press the parent could have answered for this character
   }
   const QString text = e->text();
   for (QChar ch : text) {
