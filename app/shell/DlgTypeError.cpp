@@ -4,6 +4,7 @@
 #include "app/model/language_text.h"
 #include "app/model/machine.h"
 #include "app/shell/drive_message_text.h"
+#include "app/controls/tree_list_hosts.h"
 #include "app/shell/result_list.h"
 #include "filebase/ConverterFile.h"
 #include "ui_CDlgTypeError.h"
@@ -50,12 +51,12 @@ int CDlgTypeError::exec() {
 void CDlgTypeError::OnInitDialog() {
   if (m_list) return;
   TranslateDialog(this, IDD);
-  m_list = CreateResultList(this);
-  InsertResultColumn(m_list, 0, GetLangText("IDS_CDlgTypeError_str1"), 80, TLCFMT_CENTER);
-  InsertResultColumn(m_list, 1, GetLangText("IDS_CDlgTypeError_str2"), -1, TLCFMT_CENTER);
-  InsertResultColumn(m_list, 2, GetLangText("IDS_CDlgTypeError_str3"), -1, TLCFMT_CENTER);
-  InsertResultColumn(m_list, 3, GetLangText("IDS_CDlgTypeError_str4"), -1, TLCFMT_CENTER);
-  InsertResultColumn(m_list, 4, GetLangText("IDS_CDlgTypeError_str5"), -1, TLCFMT_CENTER);
+  m_list = CreateHostTreeList(this, TreeListHostRow(TreeListHost::DlgTypeError));
+  m_list->InsertColumn(0, GetLangText("IDS_CDlgTypeError_str1"), 80, TLCFMT_CENTER);
+  for (int c = 1; c <= 4; ++c) {
+    const std::string key = "IDS_CDlgTypeError_str" + std::to_string(c + 1);
+    m_list->InsertColumn(c, GetLangText(key), -1, TLCFMT_CENTER);
+  }
   int row = 0;
   if (m_pDriveList) {
     for (CMachine* drive : *m_pDriveList) {
@@ -65,7 +66,6 @@ void CDlgTypeError::OnInitDialog() {
                             FormatModelId(expected), FormatModelId(drive->m_modelId.load())});
     }
   }
-  ColourResultList(m_list);
   setWindowTitle(Text("IDS_CDlgTypeError_str8"));
   ui->buttonOk->setText(Text("IDS_CDlgTypeError_str6"));
   ui->buttonCancel->setText(Text("IDS_CDlgTypeError_str7"));

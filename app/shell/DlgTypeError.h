@@ -12,7 +12,7 @@ namespace Ui {
 class CDlgTypeError;
 }
 class CMachine;
-class TreeListWnd;
+class CTreeListCtrl;
 
 class CDlgTypeError : public QDialog {
   Q_OBJECT
@@ -31,7 +31,7 @@ class CDlgTypeError : public QDialog {
   void OnBnClickedCancel();
   void reject() override { OnBnClickedCancel(); }
 
-  TreeListWnd* List() const { return m_list; }
+  CTreeListCtrl* List() const { return m_list; }
 
   // The drives to report on (g_DriveList); not owned.
   std::vector<CMachine*>* m_pDriveList = nullptr;
@@ -43,7 +43,7 @@ class CDlgTypeError : public QDialog {
   void PlaceControls();
 
   std::unique_ptr<Ui::CDlgTypeError> ui;
-  TreeListWnd* m_list = nullptr;
+  CTreeListCtrl* m_list = nullptr;
 };
 
 // "0X %04X" of a 16-bit identity.

@@ -1,6 +1,7 @@
 #include "app/shell/DlgUpDownResult.h"
 
 #include "app/model/language_text.h"
+#include "app/controls/tree_list_hosts.h"
 #include "app/shell/result_list.h"
 
 #include <QResizeEvent>
@@ -60,14 +61,14 @@ int CDlgUpDownResult::exec() {
 void CDlgUpDownResult::OnInitDialog() {
   if (m_list) return;
   setWindowTitle(QString::fromStdString(GetLangText("IDS_DlgUpDownResult_str1")));
-  m_list = CreateResultList(this);
-  m_list->setGeometry(1, 1, std::max(0, width() - 2), std::max(0, height() - 2));
-  InsertResultColumn(m_list, 0, GetLangText("IDS_DlgUpDownResult_str2"), 80, TLCFMT_CENTER);
-  const char* headers[] = {"IDS_DlgUpDownResult_str3", "IDS_DlgUpDownResult_str4", "IDS_DlgUpDownResult_str5",
-                           "IDS_DlgUpDownResult_str6", "IDS_DlgUpDownResult_str7"};
-  for (int c = 0; c < 5; ++c) InsertResultColumn(m_list, c + 1, GetLangText(headers[c]), -1, TLCFMT_LEFT);
+  m_list = CreateHostTreeList(this, TreeListHostRow(TreeListHost::DlgUpDownResult), 0, nullptr,
+                              QRect(1, 1, std::max(0, width() - 2), std::max(0, height() - 2)));
+  m_list->InsertColumn(0, GetLangText("IDS_DlgUpDownResult_str2"), 80, TLCFMT_CENTER);
+  for (int c = 1; c <= 5; ++c) {
+    const std::string key = "IDS_DlgUpDownResult_str" + std::to_string(c + 2);
+    m_list->InsertColumn(c, GetLangText(key), -1, TLCFMT_LEFT);
+  }
   for (const tagDownResult& r : m_results) AddResultRows(r);
-  ColourResultList(m_list);
 }
 
 // One row per register of the entry. A register that belongs to no parameter of the drive's

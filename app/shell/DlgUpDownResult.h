@@ -8,7 +8,7 @@
 
 #include <vector>
 
-class TreeListWnd;
+class CTreeListCtrl;
 
 class CDlgUpDownResult : public QDialog {
   Q_OBJECT
@@ -26,7 +26,7 @@ class CDlgUpDownResult : public QDialog {
   void OnInitDialog();
   int exec() override;
 
-  TreeListWnd* List() const { return m_list; }
+  CTreeListCtrl* List() const { return m_list; }
   const std::vector<tagDownResult>& Results() const { return m_results; }
 
  protected:
@@ -35,7 +35,7 @@ class CDlgUpDownResult : public QDialog {
  private:
   void AddResultRows(const tagDownResult& result);
 
-  TreeListWnd* m_list = nullptr;
+  CTreeListCtrl* m_list = nullptr;
   CMachine* m_pMachine = nullptr;
   std::vector<tagDownResult> m_results;
 };

@@ -4,7 +4,7 @@
 #include "app/shell/DlgTypeError.h"
 #include "app/shell/DlgUpDownResult.h"
 #include "app/shell/drive_message_text.h"
-#include "app/controls/treelist/TreeListWnd.h"
+#include "app/controls/TreeListCtrl.h"
 #include "drive_shell_fixture.h"
 
 #include <QPushButton>
