@@ -12,17 +12,6 @@ tagConverterInfo EntryOf(const CMachine& drive) {
   return store ? store->GetInfo() : tagConverterInfo{};
 }
 
-// The result text of a task, by the drive's model family.
-template <class Drive>
-std::string ResultTextOf(const Drive& drive, int result) {
-  if constexpr (requires { drive.GetResultText(result); }) {
-    return drive.GetResultText(result);
-  } else {
-    // Until the drive offers its texts, the code itself names the result.
-    return std::to_string(result);
-  }
-}
-
 std::string ParameterName(const CMachine& drive, int group, int index) {
   if (!drive.m_pTables || group < 0 || group >= kDriveGroups || index < 0) return {};
   const tagFunGroup& g = drive.m_pTables->groups[group];
@@ -51,7 +40,7 @@ std::string Detail(const CMachine& drive, LPARAM lParam, const tagConverterInfo&
     case DriveMessageKind::ModelMismatch:
       return {};
     case DriveMessageKind::TaskFailed: {
-      const std::string result = ResultTextOf(drive, info.result);
+      const std::string result = drive.GetResultText(info.result);
       return serial ? FormatLangText("IDS_CMainFrame_str25", station, result, info.value)
                     : FormatLangText("IDS_CMainFrame_str26", a, b, c, d, result, info.value);
     }

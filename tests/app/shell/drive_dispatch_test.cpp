@@ -252,13 +252,11 @@ TEST_F(DriveDispatchTest, StatusLineOfEachMessage) {
     Deliver(c.drive, WM_DRIVE_MESSAGE, c.lParam);
     EXPECT_EQ(lines, std::vector<std::string>{c.line}) << Hex(c.lParam);
   }
-  // A task failure names the register; the result text comes from the drive.
-  const std::string failed = FormatDriveMessage(*com, TaskFailedLParam(0x2000, 100));
-  EXPECT_EQ(failed.rfind("Drive ZQ150:  station 7: ", 0), 0u) << failed;
-  EXPECT_NE(failed.find("(register 0x2000)"), std::string::npos) << failed;
-  const std::string failedEth = FormatDriveMessage(*eth, TaskFailedLParam(0xFFFE, 2));
-  EXPECT_EQ(failedEth.rfind("Drive ZQ150_V2.00:  192.168.1.10: ", 0), 0u) << failedEth;
-  EXPECT_NE(failedEth.find("(register 0xFFFE)"), std::string::npos) << failedEth;
+  // A task failure names the register and the drive's text of the result.
+  EXPECT_EQ(FormatDriveMessage(*com, TaskFailedLParam(0x2000, 100)),
+            "Drive ZQ150:  station 7: " + com->GetResultText(100) + " (register 0x2000)");
+  EXPECT_EQ(FormatDriveMessage(*eth, TaskFailedLParam(0xFFFE, 2)),
+            "Drive ZQ150_V2.00:  192.168.1.10: " + eth->GetResultText(2) + " (register 0xFFFE)");
 }
 
 class ModelMismatchTest : public DriveDispatchTest {
