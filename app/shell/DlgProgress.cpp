@@ -88,7 +88,7 @@ LRESULT CDlgProgress::OnProgressDone(WPARAM, LPARAM) {
   return 0;
 }
 
-void CDlgProgress::reject() {
+void CDlgProgress::OnCancel() {
   if (!m_bCancellable) return;
   m_bRunning = false;
   m_bCompleted = false;
@@ -97,11 +97,15 @@ void CDlgProgress::reject() {
 
 void CDlgProgress::OnTimer() {
   const int timeOut = m_timeOut.load();
-  if (timeOut > 0 && ProgressSilence(ProgressNow(), m_lastActivity.load()) > timeOut) reject();
+  if (timeOut > 0 && ProgressSilence(ProgressNow(), m_lastActivity.load()) > timeOut) OnCancel();
 }
 
 void CDlgProgress::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  OnInitDialog();
+}
+
+void CDlgProgress::OnInitDialog() {
   if (!m_strCaption.empty()) setWindowTitle(QString::fromStdString(m_strCaption));
   m_bRunning = true;
   ShowPosition();

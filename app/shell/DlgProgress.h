@@ -43,9 +43,10 @@ class CDlgProgress : public WinMessageHost<QDialog> {
   // The caption while the dialog runs; safe from any thread.
   void SetCaption(const std::string& text);
 
-  // The framework's cancel (Esc, close box, Cancel, time-out): ends the dialog, not completed,
-  // only when cancellable.
-  void reject() override;
+  // The cancel (Esc, the close box, the time-out): ends the dialog, not completed, only when
+  // cancellable.
+  void OnCancel();
+  void reject() override { OnCancel(); }
   // One tick of timer 1 (the 10 ms timer calls it).
   void OnTimer();
 
@@ -64,6 +65,8 @@ class CDlgProgress : public WinMessageHost<QDialog> {
   void hideEvent(QHideEvent* e) override;
 
  private:
+  // The dialog starts to run: its caption, timer 1, and the steps made before it ran.
+  void OnInitDialog();
   void Update();
   void ShowPosition();
   LRESULT OnProgressDone(WPARAM, LPARAM);

@@ -1,6 +1,7 @@
 // The drive handling inside the real main frame: drive messages posted to g_hMainWnd reach the
 // views, the status line shows in the message pane, and selecting a drive fills the MDI area
 // and the model's bottom tabs.
+#include "app/controls/treelist/TreeListTypes.h"
 #include "app/model/drive_messages.h"
 #include "app/shell/FormViewPane.h"
 #include "app/shell/MainFrm.h"
@@ -63,10 +64,20 @@ TEST_F(MainFrameDrivesTest, DriveMessagesReachTheViewsThroughTheMainWindow) {
   EXPECT_TRUE(frame->m_bAlarmHandleTabAllowed && frame->m_bUnitTabAllowed);
   EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 3) << "the windows are made once";
 
+  // The tree-list's selection message reaches the frame through its own handle.
+  FakeTabPane tabs(log);
+  tabs.setCurrentIndex(2);  // group 0
+  log.clear();
+  ASSERT_NE(g_hTreeListNotifyWnd, nullptr);
+  PostMessage(g_hTreeListNotifyWnd, WM_TREELIST_SELECTION, 0, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(log, CallLog{"Page0.ShowCodeInfo()"});
+
   frame->ForgetMachine(mill);
   EXPECT_EQ(frame->m_pCurMachine, nullptr);
   EXPECT_EQ(g_pCurMachine, nullptr);
   EXPECT_EQ(views.unit.bound, nullptr);
+  EXPECT_EQ(tabs.bound, nullptr);
 }
 
 }  // namespace
