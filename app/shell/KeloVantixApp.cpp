@@ -85,6 +85,7 @@ bool CKeloVantixApp::InitInstance(const std::string& appDir) {
   if (!TakeSingleInstanceLock()) return false;
   if (!LoadTables()) return false;
   g_strNoValue = GetLangText("IDS_CKeloVantixApp_str2");
+  CMachine::LoadResultTexts();
 
   m_pMainWnd = std::make_unique<CMainFrame>();
   m_pMainWnd->showMaximized();

@@ -52,6 +52,7 @@ std::string GroupCaption(int group, const std::string& name) {
 
 CProjectView::CProjectView(const QString& caption, QWidget* parent) : QDockWidget(caption, parent) {
   g_pProjectView = this;
+  g_pProjectTreeNodes = this;
   SetupDockPane(this, "ProjectPane");
   m_pTree = new CViewTree(this, kTreeStyle, kTreeId);
   m_pTree->setObjectName(QString("ProjectTree%1").arg(kTreeId));
@@ -78,6 +79,7 @@ CProjectView::CProjectView(const QString& caption, QWidget* parent) : QDockWidge
 
 CProjectView::~CProjectView() {
   if (g_pProjectView == this) g_pProjectView = nullptr;
+  if (g_pProjectTreeNodes == this) g_pProjectTreeNodes = nullptr;
 }
 
 std::string CProjectView::MachineName(const CMachine* drive) {

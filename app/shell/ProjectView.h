@@ -4,6 +4,8 @@
 // open what the node stands for. The drive nodes show the link or run state after the name.
 #include <QDockWidget>
 
+#include "app/model/drive_list.h"
+
 #include <array>
 #include <functional>
 #include <string>
@@ -22,7 +24,7 @@ struct tagMachineTreeitem {
   std::array<QTreeWidgetItem*, kTreeSlotCount> item{};
 };
 
-class CProjectView : public QDockWidget {
+class CProjectView : public QDockWidget, public IProjectTreeNodes {
   Q_OBJECT
 
  public:
@@ -39,9 +41,9 @@ class CProjectView : public QDockWidget {
   // when the list is the one already shown.
   void ShowProject(const std::vector<CMachine*>* drives, const std::string& projectName);
   // Appends one drive's nodes; nothing without a shown project or for a null drive.
-  void AddMachineNode(CMachine* drive);
+  void AddMachineNode(CMachine* drive) override;
   // Removes the drive's nodes and record; the drive must still be in the shown list.
-  void RemoveMachineNode(CMachine* drive);
+  void RemoveMachineNode(CMachine* drive) override;
   // Drive caption: name(online), name(connecting) or name(offline) by the link state.
   void SetMachineLinkState(CMachine* drive, int state);
   // Drive caption with the running state, when the status read began at status row 0.
