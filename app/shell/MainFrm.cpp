@@ -1,6 +1,5 @@
 #include "app/shell/MainFrm.h"
 
-#include "app/controls/treelist/TreeListTypes.h"
 #include "app/model/drive_messages.h"
 #include "app/model/language_text.h"
 #include "app/model/machine.h"
@@ -99,7 +98,6 @@ CMainFrame::CMainFrame(QWidget* parent) : WinMessageHost<QMainWindow>(parent) {
 
   m_hSink = platform::RegisterMessageSink(std::make_shared<WinMessageSink>(this));
   g_hMainWnd = m_hSink;
-  g_hTreeListNotifyWnd = m_hSink;  // tree-list selections reach the frame too
   SetUiPoster([this](std::function<void()> work) {
     QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
   });
@@ -129,7 +127,6 @@ CMainFrame::~CMainFrame() {
   SetMessageBoxHook({});
   SetUiPoster({});
   if (g_hMainWnd.load() == m_hSink) g_hMainWnd = nullptr;
-  if (g_hTreeListNotifyWnd == m_hSink) g_hTreeListNotifyWnd = nullptr;
   platform::UnregisterMessageSink(m_hSink);
   g_pCurMachine = nullptr;
   m_pCurMachine = nullptr;
