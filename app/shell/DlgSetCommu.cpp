@@ -1,6 +1,7 @@
 #include "app/shell/DlgSetCommu.h"
 
 #include "app/controls/translate_dialog.h"
+#include "app/model/drive_list.h"
 #include "app/model/language_text.h"
 #include "app/model/machine.h"
 #include "app/model/machine_list.h"
@@ -27,9 +28,30 @@
 
 namespace {
 
-CDlgSetCommu::tagDriveListCalls& Calls() {
+CDlgSetCommu::tagDriveListCalls& TestCalls() {
   static CDlgSetCommu::tagDriveListCalls calls;
   return calls;
+}
+
+bool ConflictFree(const tagConverterInfo& candidate, CMachine* leaveOut) {
+  return TestCalls().checkMachineConflict ? TestCalls().checkMachineConflict(candidate, leaveOut)
+                                          : CheckMachineConflict(&candidate, leaveOut);
+}
+
+std::vector<CMachine*> Sharers(const tagConverterInfo& newLink, CMachine* drive) {
+  return TestCalls().findLinkSharers ? TestCalls().findLinkSharers(newLink, drive) : FindLinkSharers(&newLink, drive);
+}
+
+bool Modify(const tagConverterInfo& entry, CMachine* drive) {
+  return TestCalls().modifyMachine ? TestCalls().modifyMachine(entry, drive) : ModifyMachine(&entry, drive);
+}
+
+void Reconnect(CMachine* drive, const tagConverterInfo& entry) {
+  if (TestCalls().connectMachine) {
+    TestCalls().connectMachine(drive, entry);
+  } else {
+    ConnectMachine(drive, entry);
+  }
 }
 
 QString Lang(const std::string& key) { return QString::fromStdString(GetLangText(key)); }
@@ -86,7 +108,7 @@ void SetTop(QWidget* w, int top) { w->move(w->x(), top); }
 
 }  // namespace
 
-void CDlgSetCommu::SetDriveListCalls(tagDriveListCalls calls) { Calls() = std::move(calls); }
+void CDlgSetCommu::SetDriveListCallsForTest(tagDriveListCalls calls) { TestCalls() = std::move(calls); }
 
 CDlgSetCommu::CDlgSetCommu(CMachine* drive, QWidget* parent)
     : QDialog(parent), m_pMachine(drive), ui(std::make_unique<Ui::CDlgSetCommu>()) {
@@ -264,9 +286,8 @@ void CDlgSetCommu::accept() {
 
 // A serial drive that stays serial: its port settings go to every drive on its present port.
 bool CDlgSetCommu::ApplySerialPortSettings() {
-  const std::vector<CMachine*> sharers =
-      Calls().findLinkSharers ? Calls().findLinkSharers(m_info, m_pMachine) : std::vector<CMachine*>{};
-  if (sharers.empty() || !Calls().modifyMachine) {
+  const std::vector<CMachine*> sharers = Sharers(m_info, m_pMachine);
+  if (sharers.empty()) {
     Refuse("IDS_CMachine_str42");
     return false;
   }
@@ -292,17 +313,25 @@ bool CDlgSetCommu::ApplySerialPortSettings() {
   if (!SettleOscilloscope(0, 0)) return false;
   SetSignalTable(0);
   if (sharers.size() >= 2 && !AskYesNo(this, GetLangText("IDS_CDlgSetCommu_str2"))) return false;
+  std::vector<tagConverterInfo> old;
+  for (CMachine* d : sharers) old.push_back(RecordOf(d));
   for (CMachine* d : sharers) d->Disconnect();
-  for (CMachine* d : sharers) {
-    tagConverterInfo record = RecordOf(d);
+  for (std::size_t i = 0; i < sharers.size(); ++i) {
+    tagConverterInfo record = old[i];
     record.linkKind = 0;
     record.comPort = m_info.comPort;
     record.baud = m_info.baud;
     record.dataBits = m_info.dataBits;
     record.parity = m_info.parity;
     record.stopBits = m_info.stopBits;
-    if (d == m_pMachine) record.station = m_info.station;
-    Calls().modifyMachine(record, d);
+    if (sharers[i] == m_pMachine) record.station = m_info.station;
+    if (Modify(record, sharers[i])) continue;
+    // The port's drives must keep one set of settings: the ones already changed go back, the
+    // failed one is back on its old link, the rest are connected again as they were.
+    for (std::size_t j = 0; j < i; ++j) Modify(old[j], sharers[j]);
+    for (std::size_t j = i + 1; j < sharers.size(); ++j) Reconnect(sharers[j], old[j]);
+    Refuse("IDS_CDlgSetCommu_str3");
+    return false;
   }
   return true;
 }
@@ -310,13 +339,18 @@ bool CDlgSetCommu::ApplySerialPortSettings() {
 // A drive that was or becomes an Ethernet drive: only its own entry changes.
 bool CDlgSetCommu::ApplyOtherLink(int newKind) {
   const int oldKind = RecordOf(m_pMachine).linkKind;
-  if (!Calls().checkMachineConflict || !Calls().modifyMachine || !Calls().checkMachineConflict(m_info, m_pMachine)) {
+  if (!ConflictFree(m_info, m_pMachine)) {
     Refuse("IDS_CMachine_str42");
     return false;
   }
   if (!SettleOscilloscope(oldKind, newKind)) return false;
+  const tagSignalTable* oldTable = m_pMachine->m_pSignalTable;
   SetSignalTable(newKind);
-  Calls().modifyMachine(m_info, m_pMachine);
+  if (!Modify(m_info, m_pMachine)) {
+    m_pMachine->m_pSignalTable = oldTable;
+    Refuse("IDS_CDlgSetCommu_str3");
+    return false;
+  }
   return true;
 }
 

@@ -45,14 +45,16 @@ class CDlgSetCommu : public QDialog {
 
   // What the dialog asks of the project's drive list: the conflict test (true = no conflict),
   // the drives that share the drive's present link (empty when the new link collides with a
-  // drive elsewhere) and the change of one drive's entry with its reconnection.
+  // drive elsewhere), the change of one drive's link (false when the project file could not be
+  // saved: the drive is then back on its old link) and a reconnection over a link. The program
+  // uses the drive list's own functions; tests replace them, and an empty member restores one.
   struct tagDriveListCalls {
     std::function<bool(const tagConverterInfo& candidate, CMachine* leaveOut)> checkMachineConflict;
     std::function<std::vector<CMachine*>(const tagConverterInfo& newLink, CMachine* drive)> findLinkSharers;
-    std::function<void(const tagConverterInfo& entry, CMachine* drive)> modifyMachine;
+    std::function<bool(const tagConverterInfo& entry, CMachine* drive)> modifyMachine;
+    std::function<void(CMachine* drive, const tagConverterInfo& entry)> connectMachine;
   };
-  // Installed once by the program (and by tests). Without them every OK is refused as a conflict.
-  static void SetDriveListCalls(tagDriveListCalls calls);
+  static void SetDriveListCallsForTest(tagDriveListCalls calls);
 
   // The drive is the one whose link is edited; it must have its record store.
   explicit CDlgSetCommu(CMachine* drive, QWidget* parent = nullptr);

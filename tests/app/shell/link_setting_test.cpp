@@ -66,22 +66,28 @@ class LinkSettingTest : public ShellTest {
     UseLanguage("[SerialPorts]\nCOM2=/dev/ttyUSB7\n",
                 KeyTexts({"IDD431_Title", "IDD431_2003", "IDD431_2004", "IDD431_2005", "IDS_CMachine_str33",
                           "IDS_CMachine_str35", "IDS_CMachine_str37", "IDS_CMachine_str39", "IDS_CMachine_str40",
-                          "IDS_CMachine_str41", "IDS_CMachine_str42", "IDS_CDlgSetCommu_str2"}));
+                          "IDS_CMachine_str41", "IDS_CMachine_str42", "IDS_CDlgSetCommu_str2", "IDS_CDlgSetCommu_str3"}));
     drives = std::make_unique<ProjectDrives>(dir / "proj");
     g_log.clear();
     g_modified.clear();
-    CDlgSetCommu::SetDriveListCalls({CheckConflict, FindSharers, [](const tagConverterInfo& e, CMachine* d) {
-                                       g_log.push_back("modify " + e.name);
-                                       g_modified.push_back(e);
-                                       d->m_pRecordStore.load()->ModifyInfo(&e);
-                                     }});
+    CDlgSetCommu::SetDriveListCallsForTest({CheckConflict, FindSharers,
+                                            [this](const tagConverterInfo& e, CMachine* d) {
+                                              g_log.push_back("modify " + e.name);
+                                              if (failModify-- == 1) return false;
+                                              g_modified.push_back(e);
+                                              d->m_pRecordStore.load()->ModifyInfo(&e);
+                                              return true;
+                                            },
+                                            [](CMachine* d, const tagConverterInfo&) {
+                                              g_log.push_back("connect " + Record(d).name);
+                                            }});
     g_pOsciView = &osciView;
     g_pOsciListBar = &listBar;
   }
   void TearDown() override {
     dlg.reset();
     drives.reset();
-    CDlgSetCommu::SetDriveListCalls({});
+    CDlgSetCommu::SetDriveListCallsForTest({});
     g_pOsciView = nullptr;
     g_pOsciListBar = nullptr;
     for (int k = 0; k < kOsciChannelSlots; ++k) ResetOsciChannel(g_OsciStore.Channel, k);
@@ -120,6 +126,7 @@ class LinkSettingTest : public ShellTest {
   FakeOsciView osciView{g_log};
   FakeOsciListBar listBar{g_log};
   QuestionLog questions;
+  int failModify = 0;  // the n-th link change fails (the project file could not be saved)
 };
 
 TEST_F(LinkSettingTest, DrivesSharingASerialPortFollowItsNewSettings) {
@@ -154,6 +161,33 @@ TEST_F(LinkSettingTest, DrivesSharingASerialPortFollowItsNewSettings) {
     EXPECT_EQ(Record(drives[i]).comPort, 2);
     EXPECT_EQ(drives[i]->m_connState, kConnOffline);  // disconnected before the change
   }
+}
+
+// A port's drives keep one set of settings even when the project file refuses a change.
+TEST_F(LinkSettingTest, AFailedChangePutsThePortsDrivesBack) {
+  CMachine* s1 = drives->Add(SerialEntry("S1", 2, 1));
+  drives->Add(SerialEntry("S2", 2, 2));
+  drives->Add(SerialEntry("S3", 2, 3));
+  Open(s1);
+  Choose(CDlgSetCommu::IDC_BAUD, "9600");
+  questions.answers = {true};
+  failModify = 2;
+  Click(1);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"modify S1", "modify S2", "modify S1", "connect S3"}));
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"IDS_CDlgSetCommu_str3"});
+  EXPECT_EQ(dlg->result(), 0);
+  for (CMachine* d : g_DriveList) EXPECT_EQ(Record(d).baud, 19200) << Record(d).name;
+}
+
+TEST_F(LinkSettingTest, AFailedEthernetChangeKeepsTheDialogOpen) {
+  CMachine* e = drives->Add(EthernetEntry("E1", 0x0A000005));
+  Open(e);
+  Edit(CDlgSetCommu::IDC_IP)->setText("10.0.0.6");
+  failModify = 1;
+  Click(1);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"IDS_CDlgSetCommu_str3"});
+  EXPECT_EQ(dlg->result(), 0);
+  EXPECT_EQ(Record(e).ip, 0x0A000005);
 }
 
 TEST_F(LinkSettingTest, SerialConflictsAreRefused) {
