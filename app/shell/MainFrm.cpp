@@ -1,5 +1,6 @@
 #include "app/shell/MainFrm.h"
 
+#include "app/model/drive_list.h"
 #include "app/model/drive_messages.h"
 #include "app/model/language_text.h"
 #include "app/model/machine.h"
@@ -7,6 +8,7 @@
 #include "app/model/settings.h"
 #include "app/model/view_services.h"
 #include "app/shell/AutoHidePanes.h"
+#include "app/shell/drive_message_sink.h"
 #include "app/shell/DlgToolbarCustomize.h"
 #include "app/shell/FormViewPane.h"
 #include "app/shell/KeloVantixApp.h"
@@ -96,7 +98,7 @@ CMainFrame::CMainFrame(QWidget* parent) : WinMessageHost<QMainWindow>(parent) {
   RelabelMenus();
   LoadWorkspace();
 
-  m_hSink = platform::RegisterMessageSink(std::make_shared<WinMessageSink>(this));
+  m_hSink = platform::RegisterMessageSink(std::make_shared<DriveMessageSink>(this));
   g_hMainWnd = m_hSink;
   SetUiPoster([this](std::function<void()> work) {
     QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
@@ -128,10 +130,10 @@ CMainFrame::~CMainFrame() {
   SetUiPoster({});
   if (g_hMainWnd.load() == m_hSink) g_hMainWnd = nullptr;
   platform::UnregisterMessageSink(m_hSink);
+  ForgetMachine(m_pCurMachine);
   g_pCurMachine = nullptr;
   m_pCurMachine = nullptr;
-  for (CMachine* drive : g_DriveList) delete drive;
-  g_DriveList.clear();
+  FreeAllMachines();
   delete g_pProjectFile;
   g_pProjectFile = nullptr;
 }

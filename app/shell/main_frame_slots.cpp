@@ -37,4 +37,4 @@ void CMainFrame::OnHelpUserManual() {}
 void CMainFrame::OnOscFullScreen() {}
 
 // ---- Drive selection ----
-void CMainFrame::OpenNode(int, int) {}
+void CMainFrame::OpenNode(int slot, int driveIndex) { DriveMessages().OpenNode(slot, driveIndex); }
