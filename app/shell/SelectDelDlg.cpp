@@ -1,7 +1,7 @@
 #include "app/shell/SelectDelDlg.h"
 
 #include "app/controls/translate_dialog.h"
-#include "app/controls/treelist/TreeListWnd.h"
+#include "app/controls/tree_list_hosts.h"
 #include "app/model/language_text.h"
 #include "app/model/machine.h"
 #include "app/model/machine_list.h"
@@ -24,10 +24,6 @@ int g_DeleteMarks[kDeleteMarkCount] = {};
 
 namespace {
 
-constexpr UINT kListStyle = TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES | TVS_FULLROWSELECT;
-// Grid lines, alternating rows, cell selection and the full-row caret.
-constexpr LPARAM kListExStyle = 0xF0000;
-constexpr COLORREF kRowColor = 0xFFEBDC;  // RGB(220, 235, 255)
 constexpr int kBottomBand = 40;
 constexpr UINT kTicked = 0x2000;
 constexpr UINT kUnticked = 0x1000;
@@ -62,13 +58,10 @@ CSelectDelDlg::CSelectDelDlg(QWidget* parent) : QDialog(parent), ui(std::make_un
   ui->buttonTickAll->setText(QString::fromStdString(GetLangText("IDD423_1121")));
   ui->buttonUntickAll->setText(QString::fromStdString(GetLangText("IDD423_1014")));
 
-  m_pTreeList = new TreeListWnd(this, kListStyle, IDC_TREELIST);
+  // Check boxes, the host's extended style and user-data area, all rows on the panel colour.
+  m_pTreeList = CreateHostTreeList(this, TreeListHostRow(TreeListHost::SelectDelDlg));
   AddColumns();
-  m_pTreeList->SendMessage(TVM_SETEXTENDEDSTYLE, 0, kListExStyle);
-  m_pTreeList->SendMessage(TLM_SETUSERDATASIZE, 0, 256);
   for (int i = 0; i < static_cast<int>(g_DriveList.size()); ++i) AddRow(i, g_DriveList[i]);
-  for (WPARAM slot : {1, 2, 0}) m_pTreeList->SendMessage(TVM_SETBKCOLOR, slot, kRowColor);
-  m_pTreeList->show();
   PlaceControls();
 }
 
@@ -84,16 +77,7 @@ void CSelectDelDlg::AddColumns() {
                             {"IDS_CFindMachineDlg_str1", -1, TLCFMT_LEFT}, {"IDS_CFindMachineDlg_str2", -1, TLCFMT_LEFT},
                             {"IDS_CFindMachineDlg_str3", -1, TLCFMT_CENTER}, {"IDS_CSelectDelDlg_str1", -1, TLCFMT_CENTER}};
   int index = 0;
-  for (const Column& c : columns) {
-    std::u16string text = Utf16(GetLangText(c.key));
-    tagTreeListColumn col{};
-    col.mask = TLCF_TEXT | TLCF_FMT | TLCF_MARK | (c.width >= 0 ? TLCF_WIDTH : TLCF_VWIDTH);
-    col.fmt = c.fmt;
-    col.cx = c.width >= 0 ? c.width : -c.width;
-    col.pszText = text.data();
-    col.cchTextMax = 256;
-    m_pTreeList->SendMessage(TLM_INSERTCOLUMN, static_cast<WPARAM>(index++), reinterpret_cast<LPARAM>(&col));
-  }
+  for (const Column& c : columns) m_pTreeList->InsertColumn(index++, GetLangText(c.key), c.width, c.fmt);
 }
 
 void CSelectDelDlg::AddRow(int i, const CMachine* drive) {
@@ -122,16 +106,7 @@ void CSelectDelDlg::AddRow(int i, const CMachine* drive) {
   ins.item.cchTextMax = 256;
   const auto item = static_cast<HTREEITEM>(m_pTreeList->SendMessage(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
   if (!item) return;
-  for (int column = 1; column < 6; ++column) {
-    std::u16string text = Utf16(cells[column]);
-    TVITEMW cell{};
-    cell.mask = TLIF_COLUMN | TVIF_TEXT;
-    cell.hItem = item;
-    cell.cChildren = column;
-    cell.pszText = text.data();
-    cell.cchTextMax = 256;
-    m_pTreeList->SendMessage(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&cell));
-  }
+  for (int column = 1; column < 6; ++column) m_pTreeList->SetItemText(item, column, cells[static_cast<std::size_t>(column)]);
 }
 
 void CSelectDelDlg::SetAllTicks(bool on) {
@@ -147,12 +122,7 @@ void CSelectDelDlg::SetAllTicks(bool on) {
 }
 
 bool CSelectDelDlg::IsTicked(int row) const {
-  TVITEMW it{};
-  it.mask = TVIF_STATE | TVIF_HANDLE;
-  it.hItem = static_cast<HTREEITEM>(row + 1);
-  it.stateMask = TVIS_STATEIMAGEMASK;
-  if (!m_pTreeList->SendMessage(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it))) return false;
-  return (it.state & TVIS_STATEIMAGEMASK) == kTicked;
+  return m_pTreeList->GetItemState(static_cast<HTREEITEM>(row + 1), TVIS_STATEIMAGEMASK) == kTicked;
 }
 
 void CSelectDelDlg::accept() {

@@ -9,7 +9,7 @@
 #include <vector>
 
 class CMachine;
-class TreeListWnd;
+class CTreeListCtrl;
 
 namespace Ui {
 class CSelectDelDlg;
@@ -43,7 +43,7 @@ class CSelectDelDlg : public QDialog {
   const std::vector<CMachine*>& GetDelList() const { return m_delList; }
   CMachine* GetKeepMachine() const { return m_pKeepMachine; }
 
-  TreeListWnd* List() const { return m_pTreeList; }
+  CTreeListCtrl* List() const { return m_pTreeList; }
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -58,7 +58,7 @@ class CSelectDelDlg : public QDialog {
   void PlaceControls();
 
   std::unique_ptr<Ui::CSelectDelDlg> ui;
-  TreeListWnd* m_pTreeList = nullptr;
+  CTreeListCtrl* m_pTreeList = nullptr;
   std::vector<CMachine*> m_delList;
   CMachine* m_pKeepMachine = nullptr;
 };

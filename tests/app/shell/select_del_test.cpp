@@ -1,6 +1,6 @@
 // The delete-drives dialog: its rows, the refusal to delete every drive, the confirmation, the
 // oscilloscope questions, the results the main frame reads, tick all, untick all and Cancel.
-#include "app/controls/treelist/TreeListWnd.h"
+#include "app/controls/TreeListCtrl.h"
 #include "osci_fakes.h"
 #include "app/scope/osci_store.h"
 #include "app/shell/SelectDelDlg.h"
@@ -96,6 +96,8 @@ class SelectDelTest : public ShellTest {
 TEST_F(SelectDelTest, ListsEveryDriveWithItsLinkAndState) {
   ThreeDrives();
   EXPECT_EQ(dlg->windowTitle().toStdString(), "IDD423_Title");
+  EXPECT_EQ(dlg->List()->GetDlgCtrlID(), static_cast<UINT>(CSelectDelDlg::IDC_TREELIST));
+  EXPECT_EQ(dlg->List()->SendMessage(TVM_GETEXTENDEDSTYLE, 0, 0) & 0xF0000, 0xF0000);
   const std::vector<std::vector<std::string>> rows = {
       {"1", "E1", "M1", "IDS_CFindMachineDlg_str4", "10.0.0.5", "IDS_CSelectDelDlg_str2"},
       {"2", "S1", "M1", "IDS_CFindMachineDlg_str5", "COM3--5", "IDS_CFormviewAlarm_str6"},
