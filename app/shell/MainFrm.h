@@ -131,6 +131,33 @@ class CMainFrame : public WinMessageHost<QMainWindow> {
   QPointer<QMdiSubWindow> m_pControlFrame;
   QPointer<QMdiSubWindow> m_pOsciFrame;
 
+  // ---- Project and window commands' steps ----
+  // Closes the project: the document windows, the views' bindings, the tree, then the project
+  // file and its drives.
+  void CloseProjectSequence();
+  // After a project was opened: the tree, the first drive selected, the views filled.
+  void ShowOpenedProject();
+  // Full-screen mode on or off: the menu bar, the toolbar and the panes hidden and given back.
+  void ToggleFullScreen();
+  bool IsFullScreen() const { return m_bFullScreen; }
+  // PBKDF2 iterations of a hidden-mode access code rewritten in the hash form (tests lower it).
+  int m_nAccessCodeIterations = 600000;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void ShowProjectDrives();
+  void TogglePane(QDockWidget* pane);
+  void ToggleStatusTab(int tab);
+  // Closes the project and the program without a question (layout reset, language switch).
+  void EndForNextStart();
+  bool m_bEndingProgram = false;
+  bool m_bFullScreen = false;
+  bool m_bToolBarWasVisible = false;
+  bool m_bPaneWasVisible[3] = {false, false, false};  // run, project, status pane
+  QByteArray m_savedGeometry;
+
  protected:
   void showEvent(QShowEvent* e) override;
 

@@ -1,40 +1,357 @@
-// The main frame's command handlers that the project, drive, view, language, hidden-mode, help
-// and exit commands fill in. Until then a command does nothing.
+// The main frame's project and drive commands: new, open, close and save the project under
+// another name; add, delete, connect and disconnect drives; the software settings and the login
+// password. Each command that changes the project first passes the login check.
+#include "app/model/drive_list.h"
+#include "app/model/language_text.h"
+#include "app/model/machine.h"
+#include "app/model/machine_list.h"
+#include "app/model/model_tables.h"
+#include "app/model/settings.h"
+#include "app/model/view_services.h"
+#include "app/scope/osci_services.h"
+#include "app/scope/osci_store.h"
+#include "app/shell/DlgLoadPass.h"
+#include "app/shell/DlgLoading.h"
+#include "app/shell/DlgSet.h"
 #include "app/shell/MainFrm.h"
+#include "app/shell/NewMachineDlg.h"
+#include "app/shell/NewProjectDlg.h"
+#include "app/shell/ProjectView.h"
+#include "app/shell/SelectDelDlg.h"
+#include "app/shell/main_frame_commands.h"
+#include "app/shell/shell_message.h"
+#include "app/shell/shell_question.h"
+#include "app/shell/password_store.h"
+#include "filebase/ConverterFile.h"
+#include "filebase/ProjectAllFile.h"
 
-// ---- Project and drive commands ----
-void CMainFrame::OnProjectNew() {}
-void CMainFrame::OnProjectOpen() {}
-void CMainFrame::OnProjectClose() {}
-void CMainFrame::OnProjectSaveAs() {}
-void CMainFrame::OnMachineAdd() {}
-void CMainFrame::OnMachineDelete() {}
-void CMainFrame::OnConnectAll() {}
-void CMainFrame::OnDisconnectAll() {}
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QUrl>
+
+#include <cstdlib>
+
+namespace {
+
+ProjectFileChooser& FileChooser() {
+  static ProjectFileChooser chooser;
+  return chooser;
+}
+
+AddDriveDialog& DriveDialog() {
+  static AddDriveDialog dialog;
+  return dialog;
+}
+
+DesktopOpener& Opener() {
+  static DesktopOpener opener;
+  return opener;
+}
+
+// Not logged in: the question, then the login dialog; true when the command may go on.
+bool PassLoginCheck(QWidget* parent) {
+  if (g_bLoggedIn) return true;
+  if (ExitAfterStartup()) return false;
+  QMessageBox box(QMessageBox::NoIcon, ProgramTitle(), QString::fromStdString(GetLangText("IDS_CDlgLoading_str3")),
+                  QMessageBox::Ok | QMessageBox::Cancel, parent);
+  if (box.exec() != QMessageBox::Ok) return false;
+  CDlgLoading login(parent);
+  return login.exec() == QDialog::Accepted;
+}
+
+void Tell(QWidget* parent, const std::string& key) { ShowMessage(parent, GetLangText(key)); }
+
+tagConverterInfo EntryOf(const CMachine* drive) {
+  CConverterFile* store = drive ? drive->m_pRecordStore.load() : nullptr;
+  return store ? store->GetInfo() : tagConverterInfo{};
+}
+
+std::int32_t ProjectNameCounter() {
+  if (!g_pProjectFile) return 1;
+  return static_cast<std::int32_t>(std::strtol(g_pProjectFile->GetInfo().maxNum.c_str(), nullptr, 10));
+}
+
+void StoreNameCounter(std::int32_t counter) {
+  if (g_pProjectFile) g_pProjectFile->setMaxNum(std::to_string(counter));
+}
+
+// The project's entries whose model tables are not loaded: the drives an open could not add.
+std::vector<std::string> EntriesWithoutTables() {
+  std::vector<std::string> names;
+  if (!g_pProjectFile) return names;
+  const tagProjectSaveInfo info = g_pProjectFile->GetInfo();
+  for (int i = 0; i < info.count && i < tagProjectSaveInfo::kMaxEntries; ++i) {
+    const tagConverterInfo* e = info.items[static_cast<std::size_t>(i)];
+    if (!e) continue;
+    const tagModelTables* tables = FindModelTables(e->model, e->version);
+    if (!tables || !tables->loaded) names.push_back(e->name);
+  }
+  return names;
+}
+
+}  // namespace
+
+void SetProjectFileChooserForTest(ProjectFileChooser chooser) { FileChooser() = std::move(chooser); }
+
+std::string ChooseProjectFile(QWidget* parent, bool save) {
+  if (FileChooser()) return FileChooser()(parent, save);
+  QFileDialog dialog(parent);
+  dialog.setNameFilter("ZEK File (*.zek)");
+  dialog.setDefaultSuffix("zek");
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front().toStdString();
+}
+
+void SetAddDriveDialogForTest(AddDriveDialog dialog) { DriveDialog() = std::move(dialog); }
+
+bool RunAddDriveDialog(QWidget* parent, std::int32_t& counter, std::vector<tagConverterInfo>& records) {
+  records.clear();
+  if (DriveDialog()) return DriveDialog()(parent, counter, records);
+  CNewMachineDlg dlg(parent);
+  dlg.SetNameCounter(counter);
+  if (dlg.exec() != QDialog::Accepted) return false;
+  const std::size_t count = static_cast<std::size_t>(std::max(0, dlg.GetRecordCount()));
+  records.assign(dlg.GetRecords().begin(), dlg.GetRecords().begin() + static_cast<std::ptrdiff_t>(std::min(count, dlg.GetRecords().size())));
+  counter = dlg.GetNameCounter();
+  return true;
+}
+
+void SetDesktopOpenerForTest(DesktopOpener opener) { Opener() = std::move(opener); }
+
+bool OpenWithDesktop(const QString& path) {
+  if (Opener()) return Opener()(path);
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+std::string NotAddedText(const std::vector<std::string>& names) {
+  if (names.empty()) return {};
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+  return FormatLangText("IDS_CMainFrame_cmd1", list);
+}
+
+int RenumberOsciChannelsAfterDelete() {
+  int p = 0;
+  while (p < kDeleteMarkCount && !g_DeleteMarks[p]) ++p;
+  if (p == kDeleteMarkCount) return -1;
+  g_DeleteMarks[p] = 0;
+  for (int k = 0; k < kOsciChannelSlots; ++k) {
+    tagOsciChannel& channel = g_OsciStore.Channel[k];
+    tagOsciSelect& select = g_OsciSelect[k];
+    if (!channel.bEnabled) continue;
+    const int position = channel.nDriveNo - 1;
+    if (position == p) {
+      channel.nDriveNo = kOsciDeletedDrive;
+      select.nKey = 0;
+      select.bNew = 0;
+    } else if (position > p && position < kDeleteMarkCount) {
+      channel.nDriveNo -= 1;
+      select.nKey = (select.nKey & 0x00FFFFFFu) | (static_cast<std::uint32_t>(channel.nDriveNo) << 24);
+    }
+  }
+  if (g_pOsciView) g_pOsciView->RemoveMachineSlot(p);
+  for (int i = p; i + 1 < kDeleteMarkCount; ++i) g_DeleteMarks[i] = g_DeleteMarks[i + 1];
+  g_DeleteMarks[kDeleteMarkCount - 1] = 0;
+  return p;
+}
+
+// ---- Closing and showing a project ----
+
+void CMainFrame::CloseProjectSequence() {
+  // The document windows go with their views.
+  for (QMdiSubWindow* w : m_pMdiArea->subWindowList()) delete w;
+  m_pParamFrame = nullptr;
+  m_pControlFrame = nullptr;
+  m_pOsciFrame = nullptr;
+  if (m_pCurMachine) {
+    const std::string model = m_pCurMachine->GetModelName();
+    if (model == "ZQ5500") {
+      if (g_pFormviewUnit) g_pFormviewUnit->SetMachine(nullptr);
+      if (g_pFormviewAlarmHandle) g_pFormviewAlarmHandle->SetMachine(nullptr);
+    } else if (model == "ZQ850" || model == "ZQ850RECTIFIER") {
+      if (g_pFormviewUnit) g_pFormviewUnit->SetMachine(nullptr);
+    }
+    ForgetMachine(m_pCurMachine);
+  }
+  m_pCurMachine = nullptr;
+  g_pCurMachine = nullptr;
+  m_pProjectPane->ClearTree();
+  if (g_pFormViewHistoryStatus) {
+    g_pFormViewHistoryStatus->SetBoundMachine(nullptr);
+    g_pFormViewHistoryStatus->BuildColumns();
+  }
+  if (g_pFormViewRunParam) g_pFormViewRunParam->SetMachine(nullptr);
+  if (g_pFormViewSelectPara) g_pFormViewSelectPara->SetMachine(nullptr);
+  if (g_pFormviewAlarm) g_pFormviewAlarm->SetMachine(nullptr);
+  if (g_pFormViewHistoryAlarm) g_pFormViewHistoryAlarm->SetMachine(nullptr);
+  if (g_pFormviewStatus) g_pFormviewStatus->SetMachineList(nullptr);
+  m_pProjectPane->ShowProject(nullptr, "");
+  CloseProjectFile();
+  UpdateCommandUI();
+}
+
+void CMainFrame::ShowOpenedProject() {
+  const std::string name = g_pProjectFile ? g_pProjectFile->GetInfo().name : std::string();
+  m_pProjectPane->ShowProject(&g_DriveList, name);
+  ShowProjectDrives();
+}
+
+void CMainFrame::ShowProjectDrives() {
+  if (!g_DriveList.empty()) SelectMachine(g_DriveList.front());
+  if (g_pFormviewStatus) g_pFormviewStatus->SetMachineList(&g_DriveList);
+  if (g_pViewControl) g_pViewControl->RebuildMachineTree();
+  if (g_pFormViewSelectPara) g_pFormViewSelectPara->RefreshRows();
+  m_pProjectPane->RebuildGroupNodes();
+  if (g_pAllParaTabPane) g_pAllParaTabPane->UpdateGroupTabs();
+  UpdateCommandUI();
+}
+
+// ---- Project commands ----
+
+void CMainFrame::OnProjectNew() {
+  if (!PassLoginCheck(this)) return;
+  if (!g_strProjectPath.empty()) {
+    if (!AskYesNo(this, GetLangText("IDS_CMainFrame_str14"))) return;
+    CloseProjectSequence();
+  }
+  CNewProjectDlg projectDlg(this);
+  if (projectDlg.exec() != QDialog::Accepted) return;
+  std::int32_t counter = ProjectNameCounter();
+  std::vector<tagConverterInfo> records;
+  if (!RunAddDriveDialog(nullptr, counter, records) || records.empty()) return;
+  const std::size_t count = records.size();
+  if (!CreateNewProject(projectDlg.GetProjectFolder(), projectDlg.GetProjectName(), &records[0])) {
+    CloseProjectFile();
+    Tell(this, "IDS_CMainFrame_str38");
+    UpdateCommandUI();
+    return;
+  }
+  m_pProjectPane->ClearTree();
+  m_pProjectPane->ShowProject(&g_DriveList, projectDlg.GetProjectName());
+  for (std::size_t i = 1; i < count; ++i) {
+    if (AddMachine(&records[i])) continue;
+    // The tree holds the drives made so far: it goes with them.
+    CloseProjectSequence();
+    ShowMessage(this, GetLangText("IDS_CMainFrame_str38") + "\n" + NotAddedText({records[i].name}));
+    return;
+  }
+  ShowProjectDrives();
+  StoreNameCounter(counter);
+}
+
+void CMainFrame::OnProjectOpen() {
+  if (!PassLoginCheck(this)) return;
+  const std::string path = ChooseProjectFile(this, false);
+  if (path.empty()) return;
+  if (!g_strProjectPath.empty() && path == GetProjectPath()) {
+    Tell(this, "IDS_CMainFrame_str13");
+    return;
+  }
+  if (!g_strProjectPath.empty()) {
+    if (!AskYesNo(this, GetLangText("IDS_CMainFrame_str14"))) return;
+    CloseProjectSequence();
+  }
+  if (!OpenProjectFile(path)) {
+    const std::string notAdded = NotAddedText(EntriesWithoutTables());
+    CloseProjectFile();
+    ShowMessage(this, GetLangText("IDS_CMainFrame_str38") + (notAdded.empty() ? "" : "\n" + notAdded));
+    UpdateCommandUI();
+    return;
+  }
+  ShowOpenedProject();
+}
+
+void CMainFrame::OnProjectClose() {
+  if (g_strProjectPath.empty()) return;
+  if (!AskYesNo(this, GetLangText("IDS_CChildFrame_str1"))) return;
+  CloseProjectSequence();
+  if (g_pFormviewUnit) g_pFormviewUnit->ResetShownState();
+}
+
+void CMainFrame::OnProjectSaveAs() {
+  if (g_strProjectPath.empty() || !g_pProjectFile) return;
+  const std::string path = ChooseProjectFile(this, true);
+  if (path.empty()) return;
+  const std::string title = QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString();
+  Tell(this, g_pProjectFile->SaveAs(path, title) ? "IDS_CMainFrame_str16" : "IDS_CMainFrame_str17");
+}
+
+// ---- Drive commands ----
+
+void CMainFrame::OnMachineAdd() {
+  if (g_strProjectPath.empty()) return;
+  std::int32_t counter = ProjectNameCounter();
+  std::vector<tagConverterInfo> records;
+  if (!RunAddDriveDialog(this, counter, records)) return;
+  std::vector<std::string> refused;
+  for (const tagConverterInfo& record : records)
+    if (!AddMachine(&record)) refused.push_back(record.name);
+  StoreNameCounter(counter);
+  if (g_pFormViewSelectPara) g_pFormViewSelectPara->RefreshRows();
+  UpdateCommandUI();
+  if (!refused.empty()) ShowMessage(this, NotAddedText(refused));
+}
+
+void CMainFrame::OnMachineDelete() {
+  if (g_strProjectPath.empty()) return;
+  CSelectDelDlg dlg(this);
+  if (dlg.exec() != QDialog::Accepted) {
+    g_bMachineListChanging = 0;
+    return;
+  }
+  g_bMachineListChanging = 1;
+  const std::vector<CMachine*> doomed = dlg.GetDelList();
+  for (CMachine* drive : doomed) {
+    if (drive == m_pCurMachine) {
+      SelectMachine(dlg.GetKeepMachine());
+      // No drive to keep: the views must not hold the drive that goes.
+      if (drive == m_pCurMachine) ForgetMachine(drive);
+    }
+    DeleteMachine(drive);
+    RenumberOsciChannelsAfterDelete();
+  }
+  for (CMachine* drive : g_DriveList) {
+    const tagModelTables* tables = FindModelTables(drive->GetModelName(), drive->GetVersion());
+    if (!tables) continue;
+    const int kind = EntryOf(drive).linkKind;
+    if (kind == kLinkEthernet) drive->m_pSignalTable = tables->ethSignals;
+    else if (kind == kLinkSerial) drive->m_pSignalTable = tables->comSignals;
+  }
+  if (g_pOsciListBar) g_pOsciListBar->RemoveOrphanChannels();
+  g_bMachineListChanging = 0;
+  UpdateCommandUI();
+}
+
+void CMainFrame::OnConnectAll() {
+  for (CMachine* drive : g_DriveList) ConnectMachine(drive, EntryOf(drive));
+}
+
+void CMainFrame::OnDisconnectAll() {
+  for (CMachine* drive : g_DriveList) drive->Disconnect();
+}
+
+// The comparison and find dialogs belong to the parameter-edit view; while it does not exist
+// there is nothing to compare or find.
 void CMainFrame::OnCompareDefaults() {}
 void CMainFrame::OnFindFunctionCode() {}
-void CMainFrame::OnSoftwareSettings() {}
-void CMainFrame::OnLoginPassword() {}
 
-// ---- View, layout, language, hidden mode, help and exit ----
-void CMainFrame::OnProjectExit() {}
-void CMainFrame::OnResetLayout() {}
-void CMainFrame::OnViewProjectPane() {}
-void CMainFrame::OnViewRunParaPane() {}
-void CMainFrame::OnViewStatusPane() {}
-void CMainFrame::OnViewTabAlarm() {}
-void CMainFrame::OnViewTabSelectPara() {}
-void CMainFrame::OnViewTabStatus() {}
-void CMainFrame::OnViewTabHistoryStatus() {}
-void CMainFrame::OnViewTabHistoryAlarm() {}
-void CMainFrame::OnViewTabAlarmHandle() {}
-void CMainFrame::OnViewTabUnit() {}
-void CMainFrame::OnLanguage(int) {}
-void CMainFrame::OnHiddenModeEnter() {}
-void CMainFrame::OnHiddenModeLeave() {}
-void CMainFrame::OnHelpContext() {}
-void CMainFrame::OnHelpUserManual() {}
-void CMainFrame::OnOscFullScreen() {}
+void CMainFrame::OnSoftwareSettings() {
+  if (!PassLoginCheck(this)) return;
+  // The dialog itself re-queues the current drive's periodic reads when the refresh changed.
+  CDlgSet dlg(this);
+  dlg.exec();
+}
+
+void CMainFrame::OnLoginPassword() {
+  if (!PassLoginCheck(this)) return;
+  CDlgLoadPass dlg(this);
+  dlg.exec();
+}
 
 // ---- Drive selection ----
-void CMainFrame::OpenNode(int slot, int driveIndex) { DriveMessages().OpenNode(slot, driveIndex); }
+void CMainFrame::OpenNode(int, int) {}

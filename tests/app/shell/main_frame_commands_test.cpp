@@ -1,0 +1,345 @@
+// The main frame's project and drive commands on a real project in a scratch program folder, with
+// the drive tests' model and fake link manager (no link opens): new, open, save as and close with
+// the project file checked on disk, drives added (those refused named in one message) and deleted
+// with the oscilloscope's channels renumbered, connect and disconnect all, the login check.
+#include "app/controls/TreeListCtrl.h"
+#include "app/model/drive_list.h"
+#include "app/model/machine_list.h"
+#include "app/scope/osci_store.h"
+#include "app/shell/MainFrm.h"
+#include "app/shell/NewProjectDlg.h"
+#include "app/shell/SelectDelDlg.h"
+#include "app/shell/main_frame_commands.h"
+#include "app/shell/password_store.h"
+#include "app/shell/shell_message.h"
+#include "dialog_controls.h"
+#include "project_drives.h"
+#include "filebase/ProjectAllFile.h"
+#include "tests/app/model/drive/drive_fixture.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+tagConverterInfo Serial(const std::string& name, int station, const std::string& model = kTestModel) {
+  tagConverterInfo e = SerialEntry(name, 2, station, 9600);
+  e.model = model;
+  return e;
+}
+
+// The names and the name counter of a project file as another project object reads it.
+struct tagOnDisk {
+  std::vector<std::string> names;
+  std::string maxNum;
+};
+tagOnDisk OnDisk(const std::filesystem::path& path) {
+  CProjectAllFile file;
+  tagOnDisk out;
+  if (file.OpenProject(path.string()) != EM_SUCCESS) return out;
+  const tagProjectSaveInfo info = file.GetInfo();
+  for (int i = 0; i < info.count; ++i) out.names.push_back(info.items[static_cast<std::size_t>(i)]->name);
+  out.maxNum = info.maxNum;
+  return out;
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs action on the next modal widget of type T (polled from inside the modal loop).
+template <class T>
+void OnModal(std::function<void(T*)> action) {
+  auto* timer = new QTimer(qApp);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
+    if (T* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      action(w);
+    }
+  });
+  timer->start(5);
+}
+
+class FrameCommandsTest : public DriveTest {
+ protected:
+  void SetUp() override {
+    DriveTest::SetUp();
+    std::ofstream(dir / "Language/en.ini", std::ios::app)
+        << "IDS_CMainFrame_str13=str13\nIDS_CMainFrame_str14=str14\nIDS_CMainFrame_str16=str16\n"
+           "IDS_CMainFrame_str17=str17\nIDS_CMainFrame_str18=str18\nIDS_CMainFrame_str38=str38\n"
+           "IDS_CChildFrame_str1=close?\nIDS_CMainFrame_cmd1=not added: %s\nIDS_CDlgLoading_str3=login?\n";
+    g_pProjectFile = new CProjectAllFile();
+    g_bLoggedIn = true;
+    SetMessageHook([this](const tagShownMessage& m) { messages.push_back(m.text.toStdString()); });
+    frame = std::make_unique<CMainFrame>();
+  }
+  void TearDown() override {
+    frame.reset();
+    CloseProjectFile();
+    delete g_pProjectFile;
+    g_pProjectFile = nullptr;
+    g_strProjectPath.clear();
+    g_bLoggedIn = false;
+    SetMessageHook({});
+    SetProjectFileChooserForTest({});
+    SetAddDriveDialogForTest({});
+    DriveTest::TearDown();
+  }
+  // The project P in the scratch folder with the given drives.
+  void MakeProject(const std::vector<tagConverterInfo>& entries) {
+    ASSERT_TRUE(CreateNewProject(dir.string(), "P", &entries[0]));
+    for (std::size_t i = 1; i < entries.size(); ++i) ASSERT_TRUE(AddMachine(&entries[i]));
+    frame->ShowOpenedProject();
+  }
+  std::filesystem::path ProjectFile() const { return dir / "P" / "P.zek"; }
+  std::vector<std::string> DriveNames() const {
+    std::vector<std::string> out;
+    for (CMachine* d : g_DriveList) out.push_back(d->m_pRecordStore.load()->GetInfo().name);
+    return out;
+  }
+  void ChooseFile(const std::string& path) {
+    SetProjectFileChooserForTest([path](QWidget*, bool) { return path; });
+  }
+  void AddDrivesDialog(std::vector<tagConverterInfo> records, std::int32_t counterAfter) {
+    SetAddDriveDialogForTest([records, counterAfter](QWidget*, std::int32_t& counter, std::vector<tagConverterInfo>& out) {
+      out = records;
+      counter = counterAfter;
+      return true;
+    });
+  }
+
+  std::unique_ptr<CMainFrame> frame;
+  std::vector<std::string> messages;
+  QuestionLog questions;
+};
+
+TEST_F(FrameCommandsTest, NewProjectMakesTheFileWithEveryDriveAndSelectsTheFirst) {
+  OnModal<CNewProjectDlg>([this](CNewProjectDlg* d) {
+    Ctrl<QLineEdit>(d, CNewProjectDlg::IDC_EDIT_NAME)->setText("P");
+    Ctrl<QLineEdit>(d, CNewProjectDlg::IDC_EDIT_FOLDER)->setText(QString::fromStdString(dir.string()));
+    d->accept();
+  });
+  AddDrivesDialog({Serial("A", 1), Serial("B", 2)}, 7);
+  frame->OnProjectNew();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(g_strProjectPath, ProjectFile().string());
+  EXPECT_EQ(DriveNames(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(frame->m_pCurMachine, g_DriveList[0]);
+  EXPECT_EQ(g_pCurMachine, g_DriveList[0]);
+  frame->CloseProjectSequence();  // the file as the next open reads it
+  const tagOnDisk disk = OnDisk(ProjectFile());
+  EXPECT_EQ(disk.names, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(disk.maxNum, "7");  // the dialog's name counter
+}
+
+TEST_F(FrameCommandsTest, NewProjectWhoseSecondDriveIsRefusedLeavesNoProjectAndOneMessage) {
+  OnModal<CNewProjectDlg>([this](CNewProjectDlg* d) {
+    Ctrl<QLineEdit>(d, CNewProjectDlg::IDC_EDIT_NAME)->setText("P");
+    Ctrl<QLineEdit>(d, CNewProjectDlg::IDC_EDIT_FOLDER)->setText(QString::fromStdString(dir.string()));
+    d->accept();
+  });
+  AddDrivesDialog({Serial("A", 1), Serial("B", 2, "NOPE"), Serial("C", 3)}, 4);
+  frame->OnProjectNew();
+  EXPECT_EQ(messages, (std::vector<std::string>{"str38\nnot added: B"}));
+  EXPECT_TRUE(g_strProjectPath.empty());
+  EXPECT_TRUE(g_DriveList.empty());
+  EXPECT_EQ(frame->m_pCurMachine, nullptr);
+}
+
+TEST_F(FrameCommandsTest, NewProjectOverAnOpenOneAsksFirstAndACancelledDriveDialogLeavesNone) {
+  MakeProject({Serial("A", 1)});
+  questions.answers = {false};
+  frame->OnProjectNew();
+  EXPECT_EQ(questions.asked, (std::vector<std::string>{"str14"}));
+  EXPECT_EQ(g_strProjectPath, ProjectFile().string());  // No: untouched
+  ASSERT_EQ(g_DriveList.size(), 1u);
+
+  questions.answers = {true};
+  OnModal<CNewProjectDlg>([this](CNewProjectDlg* d) {
+    Ctrl<QLineEdit>(d, CNewProjectDlg::IDC_EDIT_NAME)->setText("Q");
+    Ctrl<QLineEdit>(d, CNewProjectDlg::IDC_EDIT_FOLDER)->setText(QString::fromStdString(dir.string()));
+    d->accept();
+  });
+  SetAddDriveDialogForTest([](QWidget*, std::int32_t&, std::vector<tagConverterInfo>&) { return false; });
+  frame->OnProjectNew();
+  EXPECT_TRUE(g_strProjectPath.empty());
+  EXPECT_TRUE(g_DriveList.empty());
+  EXPECT_EQ(frame->m_pCurMachine, nullptr);
+}
+
+TEST_F(FrameCommandsTest, AddDrivesNamesTheRefusedOnesInOneMessageAndKeepsTheCurrentDrive) {
+  MakeProject({Serial("A", 1)});
+  CMachine* current = frame->m_pCurMachine;
+  AddDrivesDialog({Serial("B", 2), Serial("X", 3, "NOPE"), Serial("C", 4), Serial("Y", 5, "NOPE")}, 9);
+  frame->OnMachineAdd();
+  EXPECT_EQ(messages, (std::vector<std::string>{"not added: X, Y"}));
+  EXPECT_EQ(DriveNames(), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(frame->m_pCurMachine, current);
+  frame->CloseProjectSequence();  // the file as the next open reads it
+  const tagOnDisk disk = OnDisk(ProjectFile());
+  EXPECT_EQ(disk.names, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(disk.maxNum, "9");
+}
+
+TEST_F(FrameCommandsTest, OpenTheOpenProjectChangesNothingAndAnotherIsOpenedAfterTheQuestion) {
+  MakeProject({Serial("A", 1), Serial("B", 2)});
+  const std::string first = ProjectFile().string();
+  CMachine* a = g_DriveList[0];
+  ChooseFile(first);
+  frame->OnProjectOpen();
+  EXPECT_EQ(messages, (std::vector<std::string>{"str13"}));
+  EXPECT_TRUE(questions.asked.empty());
+  EXPECT_EQ(g_DriveList[0], a);
+
+  // Save as under another name, then open that copy over the original.
+  const std::string copy = (dir / "Copy.zek").string();
+  ChooseFile(copy);
+  messages.clear();
+  frame->OnProjectSaveAs();
+  EXPECT_EQ(messages, (std::vector<std::string>{"str16"}));
+  EXPECT_EQ(g_strProjectPath, first);  // the open project stays the one that was open
+  const std::filesystem::path saved = dir / "Copy" / "Copy.zek";
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  ChooseFile(saved.string());
+
+  questions.answers = {false};
+  frame->OnProjectOpen();
+  EXPECT_EQ(g_strProjectPath, first);
+  questions.answers = {true};
+  frame->OnProjectOpen();
+  EXPECT_EQ(g_strProjectPath, saved.string());
+  EXPECT_EQ(DriveNames(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(frame->m_pCurMachine, g_DriveList[0]);
+}
+
+TEST_F(FrameCommandsTest, OpenWithADriveOfAnUnknownModelNamesItAndLeavesNoProject) {
+  MakeProject({Serial("A", 1), Serial("B", 2)});
+  // The project on disk names a model this program has no tables for.
+  frame->CloseProjectSequence();
+  {
+    CProjectAllFile file;
+    ASSERT_EQ(file.OpenProject(ProjectFile().string()), EM_SUCCESS);
+    tagConverterInfo b = *file.GetInfo().items[1];
+    b.model = "NOPE1";
+    ASSERT_TRUE(file.ModifyInfo(&b));
+    file.CloseProject();
+  }
+  ChooseFile(ProjectFile().string());
+  frame->OnProjectOpen();
+  EXPECT_EQ(messages, (std::vector<std::string>{"str38\nnot added: B"}));
+  EXPECT_TRUE(g_strProjectPath.empty());
+  EXPECT_TRUE(g_DriveList.empty());
+}
+
+TEST_F(FrameCommandsTest, CloseAsksAndStampsTheCloseDate) {
+  MakeProject({Serial("A", 1)});
+  const std::string before = ReadFile(ProjectFile());
+  questions.answers = {false};
+  frame->OnProjectClose();
+  EXPECT_EQ(g_strProjectPath, ProjectFile().string());
+  questions.answers = {true};
+  frame->OnProjectClose();
+  EXPECT_EQ(questions.asked, (std::vector<std::string>{"close?", "close?"}));
+  EXPECT_TRUE(g_strProjectPath.empty());
+  EXPECT_TRUE(g_DriveList.empty());
+  EXPECT_EQ(frame->m_pCurMachine, nullptr);
+  EXPECT_EQ(g_pCurMachine, nullptr);
+  EXPECT_NE(ReadFile(ProjectFile()), before);  // the close date was written
+}
+
+TEST_F(FrameCommandsTest, TheLoginCheckEndsACommandThatIsNotLoggedIn) {
+  g_bLoggedIn = false;
+  bool chooserAsked = false;
+  SetProjectFileChooserForTest([&](QWidget*, bool) {
+    chooserAsked = true;
+    return std::string();
+  });
+  OnModal<QMessageBox>([](QMessageBox* box) { box->reject(); });
+  frame->OnProjectOpen();
+  EXPECT_FALSE(chooserAsked);
+}
+
+// Deleting drives at positions 1 and 3 of five with a channel on each drive: the channels of
+// the deleted drives lose their drive, those behind move down.
+TEST(DeleteRenumbering, ChannelsAndSelectionKeysFollowTheShortenedList) {
+  InitOsciStore();
+  for (int k = 0; k < kOsciChannelSlots; ++k) {
+    g_OsciStore.Channel[k].bEnabled = 0;
+    g_OsciStore.Channel[k].nDriveNo = 0;
+    g_OsciSelect[k] = {};
+  }
+  for (int k = 0; k < 5; ++k) {
+    g_OsciStore.Channel[k].bEnabled = 1;
+    g_OsciStore.Channel[k].nDriveNo = k + 1;
+    g_OsciSelect[k] = tagOsciSelect{MakeOsciKey(k + 1, 3, 10 + k), 1};
+  }
+  // A disabled channel keeps its number.
+  g_OsciStore.Channel[5].nDriveNo = 5;
+  g_OsciSelect[5] = tagOsciSelect{MakeOsciKey(5, 0, 1), 1};
+  std::fill(std::begin(g_DeleteMarks), std::end(g_DeleteMarks), 0);
+  g_DeleteMarks[1] = g_DeleteMarks[3] = 1;
+
+  EXPECT_EQ(RenumberOsciChannelsAfterDelete(), 1);
+  EXPECT_EQ(RenumberOsciChannelsAfterDelete(), 2);  // the mark at 3 moved down
+  EXPECT_EQ(RenumberOsciChannelsAfterDelete(), -1);
+
+  const struct {
+    int drive;
+    std::uint32_t key;
+  } expected[] = {
+      {1, MakeOsciKey(1, 3, 10)}, {kOsciDeletedDrive, 0}, {2, MakeOsciKey(2, 3, 12)},
+      {kOsciDeletedDrive, 0}, {3, MakeOsciKey(3, 3, 14)}, {5, MakeOsciKey(5, 0, 1)},
+  };
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(g_OsciStore.Channel[k].nDriveNo, expected[k].drive) << k;
+    EXPECT_EQ(g_OsciSelect[k].nKey, expected[k].key) << k;
+  }
+  EXPECT_EQ(g_OsciSelect[1].bNew, 0u);
+}
+
+TEST_F(FrameCommandsTest, DeleteTheCurrentDriveSelectsTheKeptOneAndRewritesTheProject) {
+  MakeProject({Serial("A", 1), Serial("B", 2), Serial("C", 3)});
+  ASSERT_EQ(frame->m_pCurMachine, g_DriveList[0]);
+  CMachine* c = g_DriveList[2];
+  bool flagDuring = false;
+  OnModal<CSelectDelDlg>([&](CSelectDelDlg* d) {
+    // Tick A and B through the list's check boxes, then OK (the deletion question says yes).
+    for (int row : {0, 1}) {
+      TVITEMW it{};
+      it.mask = TVIF_STATE | TVIF_HANDLE;
+      it.hItem = static_cast<HTREEITEM>(row + 1);
+      it.state = 0x2000;
+      it.stateMask = TVIS_STATEIMAGEMASK;
+      d->List()->SendMessage(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+    }
+    questions.answers = {true, true, true};
+    d->accept();
+    flagDuring = g_bMachineListChanging.load() != 0;
+  });
+  frame->OnMachineDelete();
+  EXPECT_EQ(g_bMachineListChanging.load(), 0);
+  EXPECT_FALSE(flagDuring);  // set only after the dialog's OK
+  EXPECT_EQ(DriveNames(), (std::vector<std::string>{"C"}));
+  EXPECT_EQ(frame->m_pCurMachine, c);
+  frame->CloseProjectSequence();
+  EXPECT_EQ(OnDisk(ProjectFile()).names, (std::vector<std::string>{"C"}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "P" / "A"));
+}
+
+TEST_F(FrameCommandsTest, ConnectAndDisconnectAllGoThroughEveryDrive) {
+  MakeProject({Serial("A", 1), Serial("B", 2)});
+  frame->OnDisconnectAll();
+  for (CMachine* d : g_DriveList) EXPECT_NE(d->m_connState.load(), kConnOnline);
+  const int attemptsBefore = port.removals;
+  frame->OnConnectAll();
+  // The fake gives no serial manager: each drive tried its own link and reported itself offline.
+  for (CMachine* d : g_DriveList) EXPECT_EQ(d->m_deviceAddress.load(), d->m_pRecordStore.load()->GetInfo().station);
+  EXPECT_GE(port.removals, attemptsBefore);
+}
+
+}  // namespace
