@@ -354,4 +354,4 @@ void CMainFrame::OnLoginPassword() {
 }
 
 // ---- Drive selection ----
-void CMainFrame::OpenNode(int, int) {}
+void CMainFrame::OpenNode(int slot, int driveIndex) { m_driveMessages.OpenNode(slot, driveIndex); }

@@ -256,3 +256,17 @@ TEST_F(FrameViewCommandsTest, TheUserManualOpensFromHelpAndAMissingOneIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every shipped language names a manual that is shipped.
+TEST(ShippedUserManual, EachLanguageNamesAnHtmlFileInHelp) {
+  for (const char* file : {"English.ini", "Deutsch.ini"}) {
+    const std::string name =
+        platform::GetProfileString((BinDir() / "Language" / file).string(), "String", "IDS_CDlghelp", "");
+    EXPECT_TRUE(name.size() > 5 && name.substr(name.size() - 5) == ".html") << file << ": " << name;
+    EXPECT_TRUE(std::filesystem::is_regular_file(BinDir() / "Help" / name)) << file << ": " << name;
+  }
+}
+
+}  // namespace
