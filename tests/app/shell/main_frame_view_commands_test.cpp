@@ -1,6 +1,7 @@
 // The main frame's view, layout, language, hidden-mode, help and exit commands on a frame in a
 // scratch program folder.
 #include "app/model/machine.h"
+#include "app/scope/osci_services.h"
 #include "app/scope/osci_store.h"
 #include "app/shell/DlgPass.h"
 #include "app/shell/FormViewPane.h"
@@ -167,6 +168,14 @@ TEST_F(FrameViewCommandsTest, LanguageSwitchWritesTheLanguageAndEndsTheProgram) 
   EXPECT_EQ(Setting("Language"), "DE");
   EXPECT_FALSE(frame->isVisible());
   EXPECT_EQ(questions.asked.size(), 2u);  // no exit question: no project is open any more
+
+  // The next start takes the language from setting.ini.
+  frame.reset();
+  FreeLanguageList();
+  LoadLanguageList();
+  SelectLanguage("");
+  ASSERT_NE(g_pCurLanguage, nullptr);
+  EXPECT_EQ(g_pCurLanguage->index, "DE");
 }
 
 TEST_F(FrameViewCommandsTest, ResetLayoutSetsTheFlagAndEndsTheProgram) {
@@ -194,6 +203,34 @@ TEST_F(FrameViewCommandsTest, ExitAsksOnlyWhileAProjectIsOpen) {
   frame->OnProjectExit();
   EXPECT_FALSE(frame->isVisible());
   EXPECT_EQ(questions.asked.size(), 1u);
+}
+
+// Records the oscilloscope view's stops in order.
+class StopLog : public IFormviewOsciView {
+ public:
+  bool IsRunning() const override { return true; }
+  void SetSavedEthSettings(int, int) override {}
+  void OnMachineStopped(int) override {}
+  void StopMachine(int) override {}
+  void StopForExit() override { calls.push_back("local stop"); }
+  void StopAll() override { calls.push_back("stop all drives"); }
+  void RemoveMachineSlot(int) override {}
+  std::vector<std::string> calls;
+};
+
+TEST_F(FrameViewCommandsTest, ExitTellsEverySamplingDriveToStopBeforeTheLocalStop) {
+  StopLog view;
+  g_pOsciView = &view;
+  g_strProjectPath = (dir / "P.zek").string();
+  questions.answers = {false};
+  frame->OnProjectExit();
+  EXPECT_TRUE(view.calls.empty());  // No: nothing stopped
+  questions.answers = {true};
+  frame->OnProjectExit();
+  g_pOsciView = nullptr;
+  g_strProjectPath.clear();
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"stop all drives", "local stop"}));
+  EXPECT_FALSE(frame->isVisible());
 }
 
 TEST_F(FrameViewCommandsTest, HidingEveryTabHidesTheStatusPaneAndOneTabShowsItAgain) {
