@@ -2,6 +2,7 @@
 // The list of table files that failed to load: number, file name, the loader's or parser's
 // message and the model. Continue goes on without those models (OK), Exit ends start-up
 // (Cancel; closing the window is the same).
+#include "app/controls/TreeListCtrl.h"
 #include "loaddata/load_result.h"
 
 #include <QDialog>
@@ -13,7 +14,6 @@
 namespace Ui {
 class CDlgLoadResult;
 }
-class TreeListWnd;
 
 class CDlgLoadResult : public QDialog {
   Q_OBJECT
@@ -28,18 +28,16 @@ class CDlgLoadResult : public QDialog {
   explicit CDlgLoadResult(const std::vector<tagLoadResult>& failed, QWidget* parent = nullptr);
   ~CDlgLoadResult() override;
 
-  TreeListWnd* List() const { return m_pList; }
+  CTreeListCtrl* List() const { return m_pList; }
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
 
  private:
-  void InsertColumn(int index, const std::string& text, int width);
-  void AddRow(int number, const tagLoadResult& result);
   void PlaceControls();
 
   std::unique_ptr<Ui::CDlgLoadResult> ui;
-  TreeListWnd* m_pList = nullptr;
+  CTreeListCtrl* m_pList = nullptr;
   std::vector<tagLoadResult> m_results;
 };
 
