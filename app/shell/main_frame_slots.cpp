@@ -226,9 +226,8 @@ void CMainFrame::OnProjectNew() {
   if (!RunAddDriveDialog(nullptr, counter, records) || records.empty()) return;
   const std::size_t count = records.size();
   if (!CreateNewProject(projectDlg.GetProjectFolder(), projectDlg.GetProjectName(), &records[0])) {
-    CloseProjectFile();
+    CloseProjectSequence();
     Tell(this, "IDS_CMainFrame_str38");
-    UpdateCommandUI();
     return;
   }
   m_pProjectPane->ClearTree();
@@ -258,9 +257,9 @@ void CMainFrame::OnProjectOpen() {
   }
   if (!OpenProjectFile(path)) {
     const std::string notAdded = NotAddedText(EntriesWithoutTables());
-    CloseProjectFile();
+    // The views were told of the drives made so far: they let go of them with the project.
+    CloseProjectSequence();
     ShowMessage(this, GetLangText("IDS_CMainFrame_str38") + (notAdded.empty() ? "" : "\n" + notAdded));
-    UpdateCommandUI();
     return;
   }
   ShowOpenedProject();

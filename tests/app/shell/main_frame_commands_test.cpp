@@ -105,6 +105,14 @@ class FrameCommandsTest : public DriveTest {
   void ChooseFile(const std::string& path) {
     SetProjectFileChooserForTest([path](QWidget*, bool) { return path; });
   }
+  // The new-project dialog gets the name and the scratch folder.
+  void AnswerNewProject(const std::string& name) {
+    OnModal<CNewProjectDlg>([this, name](CNewProjectDlg* d) {
+      Ctrl<QLineEdit>(d, CNewProjectDlg::IDC_EDIT_NAME)->setText(QString::fromStdString(name));
+      Ctrl<QLineEdit>(d, CNewProjectDlg::IDC_EDIT_FOLDER)->setText(QString::fromStdString(dir.string()));
+      d->accept();
+    });
+  }
   void AddDrivesDialog(std::vector<tagConverterInfo> records, std::int32_t counterAfter) {
     SetAddDriveDialogForTest([records, counterAfter](QWidget*, std::int32_t& counter, std::vector<tagConverterInfo>& out) {
       out = records;
@@ -119,11 +127,7 @@ class FrameCommandsTest : public DriveTest {
 };
 
 TEST_F(FrameCommandsTest, NewProjectMakesTheFileWithEveryDriveAndSelectsTheFirst) {
-  OnModal<CNewProjectDlg>([this](CNewProjectDlg* d) {
-    Ctrl<QLineEdit>(d, CNewProjectDlg::IDC_EDIT_NAME)->setText("P");
-    Ctrl<QLineEdit>(d, CNewProjectDlg::IDC_EDIT_FOLDER)->setText(QString::fromStdString(dir.string()));
-    d->accept();
-  });
+  AnswerNewProject("P");
   AddDrivesDialog({Serial("A", 1), Serial("B", 2)}, 7);
   frame->OnProjectNew();
   EXPECT_TRUE(messages.empty());
@@ -138,17 +142,22 @@ TEST_F(FrameCommandsTest, NewProjectMakesTheFileWithEveryDriveAndSelectsTheFirst
 }
 
 TEST_F(FrameCommandsTest, NewProjectWhoseSecondDriveIsRefusedLeavesNoProjectAndOneMessage) {
-  OnModal<CNewProjectDlg>([this](CNewProjectDlg* d) {
-    Ctrl<QLineEdit>(d, CNewProjectDlg::IDC_EDIT_NAME)->setText("P");
-    Ctrl<QLineEdit>(d, CNewProjectDlg::IDC_EDIT_FOLDER)->setText(QString::fromStdString(dir.string()));
-    d->accept();
-  });
+  AnswerNewProject("P");
   AddDrivesDialog({Serial("A", 1), Serial("B", 2, "NOPE"), Serial("C", 3)}, 4);
   frame->OnProjectNew();
   EXPECT_EQ(messages, (std::vector<std::string>{"str38\nnot added: B"}));
   EXPECT_TRUE(g_strProjectPath.empty());
   EXPECT_TRUE(g_DriveList.empty());
   EXPECT_EQ(frame->m_pCurMachine, nullptr);
+}
+
+TEST_F(FrameCommandsTest, NewProjectWhoseFirstDriveIsRefusedLeavesNoProject) {
+  AnswerNewProject("P");
+  AddDrivesDialog({Serial("A", 1, "NOPE")}, 2);
+  frame->OnProjectNew();
+  EXPECT_EQ(messages, (std::vector<std::string>{"str38"}));
+  EXPECT_TRUE(g_strProjectPath.empty());
+  EXPECT_TRUE(g_DriveList.empty());
 }
 
 TEST_F(FrameCommandsTest, NewProjectOverAnOpenOneAsksFirstAndACancelledDriveDialogLeavesNone) {
@@ -160,11 +169,7 @@ TEST_F(FrameCommandsTest, NewProjectOverAnOpenOneAsksFirstAndACancelledDriveDial
   ASSERT_EQ(g_DriveList.size(), 1u);
 
   questions.answers = {true};
-  OnModal<CNewProjectDlg>([this](CNewProjectDlg* d) {
-    Ctrl<QLineEdit>(d, CNewProjectDlg::IDC_EDIT_NAME)->setText("Q");
-    Ctrl<QLineEdit>(d, CNewProjectDlg::IDC_EDIT_FOLDER)->setText(QString::fromStdString(dir.string()));
-    d->accept();
-  });
+  AnswerNewProject("Q");
   SetAddDriveDialogForTest([](QWidget*, std::int32_t&, std::vector<tagConverterInfo>&) { return false; });
   frame->OnProjectNew();
   EXPECT_TRUE(g_strProjectPath.empty());
