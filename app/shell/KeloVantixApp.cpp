@@ -6,6 +6,7 @@
 #include "app/model/settings.h"
 #include "app/model/table_loading.h"
 #include "app/shell/AboutDlg.h"
+#include "app/shell/access_code.h"
 #include "app/shell/DlgInitLoad.h"
 #include "app/shell/DlgLoadResult.h"
 #include "app/shell/DlgLoading.h"
@@ -86,6 +87,8 @@ bool CKeloVantixApp::InitInstance(const std::string& appDir) {
   if (!LoadTables()) return false;
   g_strNoValue = GetLangText("IDS_CKeloVantixApp_str2");
   CMachine::LoadResultTexts();
+  // An administrator sets a new access code as plain text; it is stored hashed from now on.
+  MigrateHiddenModeAccessCode();
 
   m_pMainWnd = std::make_unique<CMainFrame>();
   m_pMainWnd->showMaximized();

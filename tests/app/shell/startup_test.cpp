@@ -5,6 +5,7 @@
 #include "app/shell/DlgLoading.h"
 #include "app/shell/KeloVantixApp.h"
 #include "app/shell/MainFrm.h"
+#include "app/shell/access_code.h"
 #include "app/shell/password_store.h"
 #include "platform/profile.h"
 #include "shell_fixture.h"
@@ -140,6 +141,18 @@ TEST_F(StartupTest, CancelledLoginStillOpensTheMainWindow) {
   EXPECT_TRUE(asked);
   EXPECT_FALSE(g_bLoggedIn);
   EXPECT_NE(app.GetMainFrame(), nullptr);
+}
+
+// An access code typed into setting.ini as plain text is stored hashed by the next start.
+TEST_F(StartupTest, PlainAccessCodeIsHashedAtStartUp) {
+  CopyShippedData();
+  const std::string ini = (dir / "setting.ini").string();
+  ASSERT_TRUE(platform::WriteProfileString(ini, "Setting", ACCESS_CODE_KEY, "24680"));
+  ClickOnModal("buttonContinue");  // only if some shipped table fails
+  ASSERT_TRUE(app.InitInstance(dir.string()));
+  const std::string stored = platform::GetProfileString(ini, "Setting", ACCESS_CODE_KEY, "");
+  EXPECT_EQ(ClassifyStoredPassword(stored), enStoredPassword::Hash) << stored;
+  EXPECT_EQ(CheckHiddenModeAccessCode("24680"), enAccessCheck::Granted);
 }
 
 TEST(Workspace, LayoutResetRemovesTheGroupsOfItsTitle) {
