@@ -83,6 +83,28 @@ TEST_F(ListSimTest, AnOpenedProjectConnectsEveryDrive) {
   EXPECT_EQ(g_DriveList[2]->m_deviceAddress, static_cast<int>(links_test::kIp2));
 }
 
+// What the main frame's disconnect-all and connect-all commands do: every drive leaves its link,
+// then each reconnects by its own entry's link kind and comes back online.
+TEST_F(ListSimTest, DisconnectAllThenConnectAllBringsEveryDriveBack) {
+  ASSERT_NO_FATAL_FAILURE(StartSim("ZQ150", "1", "127.0.0.2"));
+  const tagConverterInfo s1 = SerialEntry("S1", 1);
+  tagConverterInfo e1;
+  e1.model = "ZQ150";
+  e1.name = "E1";
+  e1.linkKind = kLinkEthernet;
+  e1.ip = static_cast<std::int32_t>(links_test::kIp2);
+  e1.port = port;
+  e1.oscPort = port + 1;
+  ASSERT_TRUE(CreateNewProject(dir.string(), "P", &s1));
+  ASSERT_TRUE(AddMachine(&e1));
+  ASSERT_TRUE(AllOnline());
+
+  for (CMachine* d : g_DriveList) d->Disconnect();
+  for (CMachine* d : g_DriveList) EXPECT_NE(d->m_connState.load(), kConnOnline);
+  for (CMachine* d : g_DriveList) ConnectMachine(d, d->m_pRecordStore.load()->GetInfo());
+  EXPECT_TRUE(AllOnline()) << links_test::Describe(recorder->Frames());
+}
+
 // Writable decimal parameters of the ZQ150 tables: two that follow each other in one group, and
 // one in another group whose maximum lies well below 65535 (the value the drive refuses).
 struct Picked {
