@@ -5,6 +5,7 @@
 
 CChildFrame::CChildFrame(QWidget* parent) : QMdiSubWindow(parent) {
   setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint);
+  setSystemMenu(nullptr);
 }
 
 void CChildFrame::ActivateFrame(Qt::WindowState state) {

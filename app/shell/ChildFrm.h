@@ -1,6 +1,7 @@
 #pragma once
-// An MDI child frame: caption and maximise box only. The user cannot close it; the main frame
-// closes child frames itself (CloseByFrame). The top child of the area is shown maximised.
+// An MDI child frame: caption and maximise box only, no system menu (so neither its Close entry
+// nor its Ctrl+F4 / Ctrl+W shortcut exists). The user cannot close it; the main frame closes child
+// frames itself (CloseByFrame, or by deleting them). The top child of the area is shown maximised.
 #include <QMdiSubWindow>
 
 class CChildFrame : public QMdiSubWindow {

@@ -7,6 +7,7 @@
 #include "app/model/machine_list.h"
 #include "app/model/view_services.h"
 #include "app/scope/osci_services.h"
+#include "app/shell/ChildFrm.h"
 #include "app/shell/DlgTypeError.h"
 #include "app/shell/drive_message_sink.h"
 #include "app/shell/drive_message_text.h"
@@ -375,7 +376,9 @@ QMdiSubWindow* CDriveMessageDispatch::CreateDocWindow(enDocWindow which, const s
   const DocViewFactory& factory = Factories()[static_cast<std::size_t>(which)];
   QWidget* view = factory ? factory(model, version) : nullptr;
   if (!view) return nullptr;
-  QMdiSubWindow* frame = MdiArea()->addSubWindow(view);
+  auto* frame = new CChildFrame;
+  frame->setWidget(view);
+  MdiArea()->addSubWindow(frame);
   frame->setWindowTitle(QString::fromStdString(caption));
   frame->showMaximized();
   return frame;

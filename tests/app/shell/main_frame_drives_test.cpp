@@ -11,7 +11,11 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QSettings>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -78,6 +82,68 @@ TEST_F(MainFrameDrivesTest, DriveMessagesReachTheViewsThroughTheMainWindow) {
   EXPECT_EQ(g_pCurMachine, nullptr);
   EXPECT_EQ(views.unit.bound, nullptr);
   EXPECT_EQ(tabs.bound, nullptr);
+}
+
+// Clicks the tab with the right button and, should a menu come up, chooses every entry that
+// closes; the menu is left after a time-out, so the test fails instead of hanging.
+void ChooseCloseFromTabMenu(QTabBar* tabs, int tab) {
+  bool offered = false;
+  QTimer::singleShot(0, [&offered] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    offered = true;
+    for (QAction* a : menu->actions())
+      if (a->text().contains("Close", Qt::CaseInsensitive)) a->trigger();
+    menu->close();
+  });
+  QTimer::singleShot(2000, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  const QPoint at = tabs->tabRect(tab).center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, tabs->mapToGlobal(at));
+  QCoreApplication::sendEvent(tabs, &event);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(offered) << "tab " << tab << " offers a window menu";
+}
+
+// The user closes no document window, by any route; the frame's own close sequence, which the
+// project close, the layout reset and the language switch run, removes them all.
+TEST_F(MainFrameDrivesTest, DocumentWindowsRefuseEveryCloseByTheUser) {
+  CMachine* pump = MakeDrive("ZQ150", "Pump", kLinkSerial);
+  frame->show();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  frame->SelectMachine(pump);
+  QMdiArea* area = frame->MdiArea();
+  const QList<QMdiSubWindow*> windows = area->subWindowList();
+  ASSERT_EQ(windows.size(), 3);
+  auto* tabs = area->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  for (int i = 0; i < windows.size(); ++i) {
+    QPointer<QMdiSubWindow> window = windows[i];
+    const std::string name = window->windowTitle().toStdString();
+    area->setActiveSubWindow(window);
+    // No close button, on the title bar or on the tab.
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowCloseButtonHint) << name;
+    EXPECT_EQ(tabs->tabButton(i, QTabBar::RightSide), nullptr) << name;
+    EXPECT_EQ(tabs->tabButton(i, QTabBar::LeftSide), nullptr) << name;
+    ChooseCloseFromTabMenu(tabs, i);
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+      QTest::keySequence(window->widget(), keys);
+      QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(window->close()) << name;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(window.isNull()) << name;
+    EXPECT_TRUE(window->isVisible()) << name;
+  }
+  EXPECT_EQ(area->subWindowList(), windows);
+
+  g_DriveList.clear();  // the fixture frees its drives itself
+  frame->CloseProjectSequence();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(area->subWindowList().isEmpty());
+  EXPECT_FALSE(frame->m_pParamFrame || frame->m_pControlFrame || frame->m_pOsciFrame);
 }
 
 }  // namespace
