@@ -27,7 +27,7 @@ void CDlgLoading::accept() {
   }
   // PALO missing: no entry can verify; say what to do instead of "wrong password".
   if (ClassifyStoredPassword(ReadStoredPassword()) == enStoredPassword::Locked) {
-    ShowMessage(this, GetLangText("IDS_CDlgLoading_str3"));
+    ShowMessage(this, GetLangText("IDS_CDlgLoading_str4"));
     return;
   }
   if (!VerifyPassword(m_strPassword)) {

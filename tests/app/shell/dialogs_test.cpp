@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::string kTexts = KeyTexts({"IDS_CDlgLoading_str1", "IDS_CDlgLoading_str2", "IDS_CDlgLoading_str3",
+const std::string kTexts = KeyTexts({"IDS_CDlgLoading_str1", "IDS_CDlgLoading_str2", "IDS_CDlgLoading_str3", "IDS_CDlgLoading_str4",
                                      "IDS_CDlgLoadPass_str1", "IDS_CDlgLoadPass_str2", "IDS_CDlgLoadPass_str3",
                                      "IDD413_Title", "IDD413_1194", "IDD413_1", "IDD413_2"});
 
@@ -98,7 +98,7 @@ TEST_F(DialogTest, LoginWithoutStoredPasswordSaysSo) {
     Type(dlg, "editPassword", entry);
     dlg.accept();
   }
-  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"IDS_CDlgLoading_str3", "IDS_CDlgLoading_str3"}));
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"IDS_CDlgLoading_str4", "IDS_CDlgLoading_str4"}));
   EXPECT_NE(dlg.result(), QDialog::Accepted);
   EXPECT_FALSE(g_bLoggedIn);
   EXPECT_EQ(Palo(), "<missing>");

@@ -6,6 +6,7 @@
 #include "app/model/drive_list.h"
 #include "app/model/machine_list.h"
 #include "app/scope/osci_store.h"
+#include "app/shell/DlgLoading.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/NewProjectDlg.h"
 #include "app/shell/SelectDelDlg.h"
@@ -14,10 +15,12 @@
 #include "app/shell/shell_message.h"
 #include "dialog_controls.h"
 #include "project_drives.h"
+#include "shell_fixture.h"
 #include "filebase/ProjectAllFile.h"
 #include "tests/app/model/drive/drive_fixture.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -267,6 +270,75 @@ TEST_F(FrameCommandsTest, TheLoginCheckEndsACommandThatIsNotLoggedIn) {
   OnModal<QMessageBox>([](QMessageBox* box) { box->reject(); });
   frame->OnProjectOpen();
   EXPECT_FALSE(chooserAsked);
+}
+
+// With a password set, each guarded command asks in the shipped texts to log in (not that no
+// password exists), OK or Cancel; after OK the login with that password lets the command go on.
+TEST_F(FrameCommandsTest, TheLoginQuestionAsksToLogInWhenAPasswordIsSet) {
+  g_bLoggedIn = false;
+  SetProjectFileChooserForTest([](QWidget*, bool) { return std::string(); });
+  std::vector<std::string> seen;  // each modal window met: the question's text, else its class
+  QString password;               // typed into the login dialog; empty: the dialog is cancelled
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      seen.push_back(box->text().toStdString());
+      EXPECT_EQ(box->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
+      box->done(password.isEmpty() ? QMessageBox::Cancel : QMessageBox::Ok);
+      return;
+    }
+    seen.push_back(modal->metaObject()->className());
+    auto* edit = modal->findChild<QLineEdit*>("editPassword");
+    if (std::string(modal->metaObject()->className()) == "CDlgLoading" && edit && !password.isEmpty()) {
+      edit->setText(password);
+      QMetaObject::invokeMethod(modal, "accept");
+      return;
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+  });
+  poll.start(5);
+  // Whatever comes up is left after a time-out, so a wrong turn fails instead of hanging.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+
+  const std::string own = g_strLanguageFile;
+  for (const char* file : {"English.ini", "Deutsch.ini"}) {
+    g_strLanguageFile = (BinDir() / "Language" / file).string();
+    // What the login dialog says while no password is set up (PALO missing).
+    Write("setting.ini", "[Setting]\nLanguage=EN\n");
+    messages.clear();
+    {
+      CDlgLoading login;
+      login.findChild<QLineEdit*>("editPassword")->setText("x");
+      login.accept();
+    }
+    ASSERT_EQ(messages.size(), 1u) << file;
+    const std::string noPassword = messages[0];
+    ASSERT_TRUE(StorePassword("Pw1", 1000));
+    const std::string question = GetLangText("IDS_CDlgLoading_str3");
+    EXPECT_NE(question, noPassword) << file;
+    EXPECT_NE(question, "Not Found") << file;
+    for (auto command : {&CMainFrame::OnProjectNew, &CMainFrame::OnProjectOpen, &CMainFrame::OnSoftwareSettings,
+                         &CMainFrame::OnLoginPassword}) {
+      seen.clear();
+      guard.start(10000);
+      (frame.get()->*command)();
+      EXPECT_EQ(seen, std::vector<std::string>{question}) << file;
+    }
+  }
+  g_strLanguageFile = own;
+
+  password = "Pw1";
+  seen.clear();
+  guard.start(10000);
+  frame->OnLoginPassword();
+  EXPECT_EQ(seen, (std::vector<std::string>{"login?", "CDlgLoading", "CDlgLoadPass"}));
+  EXPECT_TRUE(g_bLoggedIn);
 }
 
 // Deleting drives at positions 1 and 3 of five with a channel on each drive: the channels of

@@ -277,7 +277,7 @@ TEST(ShippedTexts, EveryShellKeyInEveryLanguage) {
   const fs::path language = BinDir() / "Language";
   const char* keys[] = {
       "IDS_CKeloVantixApp_str1", "IDS_CKeloVantixApp_str2", "IDS_CDlgLoading_str1", "IDS_CDlgLoading_str2",
-      "IDS_CDlgLoading_str3", "IDS_CDlgLoadPass_str1", "IDS_CDlgLoadPass_str2", "IDS_CDlgLoadPass_str3",
+      "IDS_CDlgLoading_str3", "IDS_CDlgLoading_str4", "IDS_CDlgLoadPass_str1", "IDS_CDlgLoadPass_str2", "IDS_CDlgLoadPass_str3",
       "IDD413_Title", "IDD413_1194", "IDD413_1", "IDD413_2", "IDD100_1232", "IDS_CDlgLoadResult_str1",
       "IDS_CDlgLoadResult_str2", "IDS_CDlgLoadResult_str3", "IDS_CDlgLoadResult_str4", "IDS_CDlgLoadResult_str5",
       "IDS_CDlgLoadResult_str6", "IDS_CDlgLoadResult_str7", "IDS_CDownloadDlg_str2"};
