@@ -230,6 +230,16 @@ TEST_P(ShippedDataTest, LoadsWithoutErrorAndHoldsTogether) {
     ASSERT_NE(b, nullptr) << row->model;
     EXPECT_TRUE(b->loaded);
     CheckModelRow(*row, b);
+    // Every model can be added: at least one parameter-table version, which holds together with
+    // the model's row as its base tables do.
+    int versions = 0;
+    for (const tagMachineConfig* c : g_MachineConfigList) {
+      if (c->model != row->model || c->version.empty()) continue;
+      ++versions;
+      EXPECT_TRUE(c->tables->loaded) << row->model << " " << c->version;
+      CheckModelRow(*row, c->tables);
+    }
+    EXPECT_GT(versions, 0) << row->model;
   }
   for (const char* m : {"ZQ150", "ZQ5500", "ZQ850", "ZQ850RECTIFIER", "TLK150A", "TLK195"}) EXPECT_TRUE(models.count(m)) << m;
 

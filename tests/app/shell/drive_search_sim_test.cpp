@@ -1,12 +1,23 @@
 // The drive search through the real communication library against drivesim: stations 1 to 3 on
 // a pseudo-terminal where only station 2 answers, 127.0.0.2 to 127.0.0.4 where two drives answer
 // (the program bound to 127.0.0.1), and a cancelled search on a serial port that a drive of the
-// project keeps using.
+// project keeps using; and, with the shipped tables, a ZQ5500 found through the add-drive dialog
+// while another model is chosen, added with a version of its own.
+#include "app/model/drive_list.h"
 #include "app/model/drive_search.h"
+#include "app/model/machine.h"
+#include "app/model/machine_list.h"
+#include "app/shell/FindMachineDlg.h"
+#include "app/shell/NewMachineDlg.h"
 #include "communicate/commu_action.h"
+#include "dialog_controls.h"
+#include "filebase/ProjectAllFile.h"
 #include "search_fakes.h"
 #include "shell_fixture.h"
+#include "shipped_tables.h"
 #include "tests/tools/drivesim/sim_process.h"
+
+#include <QRadioButton>
 
 #include <chrono>
 #include <thread>
@@ -114,6 +125,68 @@ TEST_F(DriveSearchSimTest, CancelOnASharedSerialPortLeavesNoTaskBehind) {
     EXPECT_TRUE(shared->UserGetTaskIsAllEmpty()) << "cancel at " << cancelAt;
   }
   g_CommuAction.RemoveManager(shared, &drive);
+}
+
+class ShippedSearchSimTest : public ShellTest {
+ protected:
+  void TearDown() override {
+    CloseProjectFile();
+    delete g_pProjectFile;
+    g_pProjectFile = nullptr;
+    g_CommuAction.SetComPortResolver({});
+    ShellTest::TearDown();
+  }
+};
+
+TEST_F(ShippedSearchSimTest, AFoundZQ5500IsAddedWithAVersionThatExists) {
+  LoadShippedTables(dir, "EN");
+  drivesim_test::SimProcess zq5500;
+  std::string error;
+  ASSERT_TRUE(zq5500.Start({"--model", "ZQ5500", "--database", (BinDir() / "Database").string(), "--rtu", "--station",
+                            "3", "--no-timing"},
+                           &error))
+      << error;
+  std::string path;
+  ASSERT_TRUE(zq5500.ReadLine(&path)) << "no pseudo-terminal path";
+  std::vector<std::string> lines;
+  ASSERT_TRUE(zq5500.WaitReady(&lines, 20000));
+  g_CommuAction.SetComPortResolver([path](int) { return path; });
+
+  // Stations 3 to 3 on COM1 with the ZQ150 chosen.
+  CNewMachineDlg dlg;
+  auto* models = Ctrl<QComboBox>(&dlg, 1089);
+  models->setCurrentIndex(models->findText("ZQ150"));
+  dlg.OnModelChanged();
+  Ctrl<QRadioButton>(&dlg, 1161)->setChecked(true);
+  dlg.OnAddMultiple();
+  Ctrl<QLineEdit>(&dlg, 1162)->setText("3");
+  Ctrl<QLineEdit>(&dlg, 1163)->setText("3");
+  std::vector<tagConverterInfo> shown;
+  OnModal<CFindMachineDlg>([&](CFindMachineDlg* result) {
+    shown.push_back(result->Record(0));
+    result->accept();
+  });
+  // A search or result that never ends is left after a time-out, so the test fails instead.
+  QTimer::singleShot(30000, &dlg, [] {
+    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
+  });
+  dlg.OnBnClickedOk();
+  ASSERT_EQ(shown.size(), 1u) << "nothing found";
+  ASSERT_EQ(dlg.result(), QDialog::Accepted);
+  ASSERT_EQ(dlg.GetRecordCount(), 1);
+  const tagConverterInfo found = dlg.GetRecords()[0];
+  EXPECT_EQ(found.model, "ZQ5500");
+  EXPECT_EQ(found.station, 3);
+  const tagModelTables* tables = FindModelTables(found.model, found.version);
+  ASSERT_NE(tables, nullptr) << found.version;
+  EXPECT_TRUE(tables->loaded);
+  EXPECT_EQ(found.name, "ZQ5500-" + found.version + "-1");
+
+  g_pProjectFile = new CProjectAllFile();
+  ASSERT_TRUE(CreateNewProject(dir.string(), "P", &found));
+  ASSERT_EQ(g_DriveList.size(), 1u);
+  EXPECT_EQ(g_DriveList[0]->GetModelName(), "ZQ5500");
+  EXPECT_EQ(g_DriveList[0]->GetVersion(), found.version);
 }
 
 }  // namespace

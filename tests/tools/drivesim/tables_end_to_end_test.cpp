@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
@@ -26,10 +27,10 @@ constexpr std::uint32_t kDriveIp = 0x7F000002;
 std::string BinDir() { return std::getenv("KV_BIN_DIR") ? std::getenv("KV_BIN_DIR") : "."; }
 
 // The model as the simulator builds it, for the registers the checks use.
-drivesim::DriveModel Expected(const std::string& model, drivesim::LinkKind link) {
+drivesim::DriveModel Expected(const std::string& model, drivesim::LinkKind link, const std::string& version = "") {
   drivesim::DriveModel m;
   std::string err;
-  const drivesim::ModelRequest req{model, "", BinDir() + "/", "EN"};
+  const drivesim::ModelRequest req{model, version, BinDir() + "/", "EN"};
   EXPECT_TRUE(drivesim::BuildModelFromTables(req, link, &m, &err)) << err;
   return m;
 }
@@ -162,6 +163,33 @@ TEST_F(TablesFixture, Zq5500HandshakeRegistersAndUnits) {
   EXPECT_EQ(Call(*udp, kDriveIp, 6, 0x3201, {1}).result, 0);  // halt
   udp->UserSetOscilloCallBack(nullptr, nullptr);
   RemoveDeviceTasks(*udp, kDriveIp);
+}
+
+// Every listed model ships a parameter-table version; each is served with its model's identity
+// on both links, and its software version parameter (the first of the identity's group) reads as
+// the version's number.
+TEST(ShippedVersions, EveryModelHasAVersionServedWithItsIdentity) {
+  Expected("ZQ150", drivesim::LinkKind::Udp);  // loads the tables
+  int models = 0;
+  for (const tagMachineListItem* item : g_MachineList) {
+    if (!item) continue;
+    ++models;
+    std::vector<std::string> versions;
+    for (const tagMachineConfig* c : g_MachineConfigList)
+      if (c->model == item->model && !c->version.empty()) versions.push_back(c->version);
+    EXPECT_FALSE(versions.empty()) << item->model;
+    for (const std::string& v : versions) {
+      SCOPED_TRACE(item->model + " " + v);
+      const int number = static_cast<int>(std::lround(std::stod(v.substr(1)) * 100));
+      for (auto [link, idRegister] : {std::pair{drivesim::LinkKind::Udp, item->ethModelIdRegister},
+                                      std::pair{drivesim::LinkKind::Serial, item->comModelIdRegister}}) {
+        const drivesim::DriveModel m = Expected(item->model, link, v);
+        EXPECT_EQ(m.map.Value(static_cast<std::uint16_t>(idRegister)), item->expectedModelId);
+        EXPECT_EQ(m.map.Value(static_cast<std::uint16_t>(idRegister & 0xFF00)), number);
+      }
+    }
+  }
+  EXPECT_GE(models, 6);
 }
 
 }  // namespace
