@@ -144,6 +144,15 @@ TEST_F(MainFrameDrivesTest, DocumentWindowsRefuseEveryCloseByTheUser) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(area->subWindowList().isEmpty());
   EXPECT_FALSE(frame->m_pParamFrame || frame->m_pControlFrame || frame->m_pOsciFrame);
+
+  // The next selection makes them anew; the windows do not hold up the program's exit.
+  frame->SelectMachine(pump);
+  const QList<QMdiSubWindow*> again = area->subWindowList();
+  ASSERT_EQ(again.size(), 3);
+  QPointer<QMdiSubWindow> one = again.front();
+  EXPECT_TRUE(frame->close());
+  frame.reset();
+  EXPECT_TRUE(one.isNull());
 }
 
 }  // namespace
