@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 class MainFrameDrivesTest : public DriveShellTest {
@@ -87,23 +89,23 @@ TEST_F(MainFrameDrivesTest, DriveMessagesReachTheViewsThroughTheMainWindow) {
 // Clicks the tab with the right button and, should a menu come up, chooses every entry that
 // closes; the menu is left after a time-out, so the test fails instead of hanging.
 void ChooseCloseFromTabMenu(QTabBar* tabs, int tab) {
-  bool offered = false;
-  QTimer::singleShot(0, [&offered] {
+  auto offered = std::make_shared<bool>(false);
+  QTimer::singleShot(0, tabs, [offered] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!menu) return;
-    offered = true;
+    *offered = true;
     for (QAction* a : menu->actions())
       if (a->text().contains("Close", Qt::CaseInsensitive)) a->trigger();
     menu->close();
   });
-  QTimer::singleShot(2000, [] {
+  QTimer::singleShot(2000, tabs, [] {
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   });
   const QPoint at = tabs->tabRect(tab).center();
   QContextMenuEvent event(QContextMenuEvent::Mouse, at, tabs->mapToGlobal(at));
   QCoreApplication::sendEvent(tabs, &event);
   QCoreApplication::processEvents();
-  EXPECT_FALSE(offered) << "tab " << tab << " offers a window menu";
+  EXPECT_FALSE(*offered) << "tab " << tab << " offers a window menu";
 }
 
 // The user closes no document window, by any route; the frame's own close sequence, which the
