@@ -40,13 +40,14 @@ bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// A help file: shown by the desktop's handler; a missing one is named in a message.
+// A help file: shown by the desktop's handler; a missing one, or one that no viewer could be
+// started for, is named in a message.
 void OpenHelpFile(QWidget* parent, const std::string& path) {
   if (!QFileInfo::exists(QString::fromStdString(path))) {
     ShowMessage(parent, FormatLangText("IDS_CMainFrame_cmd2", path));
     return;
   }
-  OpenWithDesktop(QString::fromStdString(path));
+  if (!OpenWithDesktop(QString::fromStdString(path))) ShowMessage(parent, FormatLangText("IDS_CMainFrame_help1", path));
 }
 
 // Whether the widget with the keyboard focus lies in the view.

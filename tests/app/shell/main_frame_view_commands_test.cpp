@@ -52,7 +52,8 @@ class FrameViewCommandsTest : public ShellTest {
           "LAN_2_NAME=Deutsch\nLAN_2_FILE=de.ini\nLAN_2_INDEX=DE\n");
     const std::string texts = KeyTexts({"IDS_CMainFrame_str15", "IDS_CMainFrame_str18", "IDS_CMainFrame_str33",
                                         "IDS_CMainFrame_str34", "IDS_CMainFrame_str37", "IDS_CMainFrame_cmd3"}) +
-                              "IDS_CMainFrame_cmd2=missing %s\nIDS_CDlghelp=Manual.html\n";
+                              "IDS_CMainFrame_cmd2=missing %s\nIDS_CMainFrame_help1=no viewer for %s\n"
+                              "IDS_CDlghelp=Manual.html\n";
     Write("Language/en.ini", texts);
     Write("Language/de.ini", texts);
     LoadLanguageList();
@@ -290,6 +291,20 @@ TEST_F(FrameViewCommandsTest, TheUserManualOpensFromHelpAndAMissingOneIsNamed) {
   frame->OnHelpUserManual();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(std::filesystem::path(opened[0]), std::filesystem::path(g_strAppDir) / "Help" / "Manual.html");
+}
+
+// No viewer could be started (no desktop handler, or it failed): said, naming the file, instead
+// of nothing happening.
+TEST_F(FrameViewCommandsTest, AManualThatNoViewerCanShowIsNamed) {
+  Write("Help/Manual.html", "<html></html>");
+  int tries = 0;
+  SetDesktopOpenerForTest([&](const QString&) { return ++tries, false; });
+  frame->OnHelpUserManual();
+  EXPECT_EQ(tries, 1);
+  const std::string path = (std::filesystem::path(g_strAppDir) / "Help" / "Manual.html").lexically_normal().string();
+  ASSERT_EQ(MessageTexts().size(), 1u);
+  EXPECT_EQ(std::filesystem::path(MessageTexts()[0].substr(14)).lexically_normal().string(), path);
+  EXPECT_EQ(MessageTexts()[0].substr(0, 14), "no viewer for ");
 }
 
 }  // namespace
