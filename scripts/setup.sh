@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libssl-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-          fonts-liberation2)
+          fonts-liberation2 xdg-utils qt6-translations-l10n)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -11,10 +11,10 @@ std::string g_strAppDir;
 std::string g_strSettingFile;
 std::string g_strProjectPath;
 
-std::atomic<int> g_nComTimeOut{0};
-std::atomic<int> g_nEthTimeOut{0};
-std::atomic<int> g_nComRetry{1};
-std::atomic<int> g_nEthRetry{1};
+std::atomic<int> g_nComTimeOut{kSmallestTimeOut};
+std::atomic<int> g_nEthTimeOut{kSmallestTimeOut};
+std::atomic<int> g_nComRetry{kSmallestRetry};
+std::atomic<int> g_nEthRetry{kSmallestRetry};
 std::atomic<bool> g_bRetryConnect{true};
 std::atomic<int> g_nRetryTime{300000};
 std::atomic<int> g_nSaveTime{30};
@@ -35,6 +35,14 @@ int ToInt(const std::string& text) {
 int LoadInt(const char* key, int def) {
   std::string text = ReadSetting(key);
   return text == kNotFound ? def : ToInt(text);
+}
+
+// A link manager refuses every task whose time-out or attempt count is 0, so a time-out or
+// retry count that is missing, 0 or negative would keep every drive silent: such a value means
+// the smallest one the settings dialog offers.
+int LoadLinkSetting(const char* key, int smallest) {
+  const int value = LoadInt(key, 0);
+  return value > 0 ? value : smallest;
 }
 
 void WriteInt(const char* key, int value) {
@@ -74,10 +82,10 @@ std::string ReadWindowSetting(const std::string& key, const std::string& def) {
 }
 
 void LoadSettings() {
-  g_nComTimeOut = LoadInt("COM-TIME_OUT", 0);
-  g_nEthTimeOut = LoadInt("ETH-TIME_OUT", 0);
-  g_nComRetry = LoadInt("COM-RETRY", 1);
-  g_nEthRetry = LoadInt("ETH-RETRY", 1);
+  g_nComTimeOut = LoadLinkSetting("COM-TIME_OUT", kSmallestTimeOut);
+  g_nEthTimeOut = LoadLinkSetting("ETH-TIME_OUT", kSmallestTimeOut);
+  g_nComRetry = LoadLinkSetting("COM-RETRY", kSmallestRetry);
+  g_nEthRetry = LoadLinkSetting("ETH-RETRY", kSmallestRetry);
   g_nRetryTime = LoadInt("RETRY-TIME", 300000);
   g_nSaveTime = LoadInt("SAVE-TIME", 30);
   g_nFunCodeTime = LoadInt("FUNCODE-TIME", 5);

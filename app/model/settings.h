@@ -15,6 +15,11 @@ extern std::string g_strAppDir;       // the program's folder, with its trailing
 extern std::string g_strSettingFile;  // g_strAppDir + "setting.ini"
 extern std::string g_strProjectPath;  // the open project file, empty when none
 
+// The smallest time-out (ms) and attempt count the settings dialog offers: what a time-out or
+// retry count that is missing, 0 or negative in setting.ini is taken as.
+inline constexpr int kSmallestTimeOut = 1000;
+inline constexpr int kSmallestRetry = 3;
+
 // Read by drive threads and link callbacks without a lock.
 extern std::atomic<int> g_nComTimeOut;
 extern std::atomic<int> g_nEthTimeOut;

@@ -20,6 +20,11 @@ CDlgPass::CDlgPass(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::C
 
 CDlgPass::~CDlgPass() = default;
 
+void CDlgPass::SetPrompt(const std::string& caption, const std::string& label) {
+  setWindowTitle(QString::fromStdString(caption));
+  ui->labelPrompt->setText(QString::fromStdString(label));
+}
+
 void CDlgPass::accept() {
   m_strPassword = ui->editPassword->text().toStdString();
   QDialog::accept();

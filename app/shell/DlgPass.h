@@ -21,6 +21,9 @@ class CDlgPass : public QDialog {
   explicit CDlgPass(QWidget* parent = nullptr);
   ~CDlgPass() override;
 
+  // The caption and the label for what is asked, in place of the dialog's own ("Password").
+  void SetPrompt(const std::string& caption, const std::string& label);
+
   void accept() override;
   std::string GetPassword() const { return m_strPassword; }
 

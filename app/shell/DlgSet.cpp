@@ -17,8 +17,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace {
@@ -32,23 +34,36 @@ constexpr int kRefreshPeriods[] = {5, 15, 30, 60};
 constexpr int kSaveTimeMin = 1;
 constexpr int kSaveTimeMax = 65535;
 
-// Selects the first item whose text begins with the value as the items write it; the first
-// item when none does.
-void SelectByPrefix(QComboBox* list, const QString& prefix) {
-  int found = 0;
-  for (int i = 0; i < list->count(); ++i) {
-    if (list->itemText(i).startsWith(prefix)) {
-      found = i;
-      break;
-    }
-  }
-  list->setCurrentIndex(found);
+// Puts the value behind each item of the resource into the item, so that an item added for an
+// unlisted setting reads back the same way.
+template <std::size_t N>
+void SetItemValues(QComboBox* list, const int (&values)[N]) {
+  for (int i = 0; i < list->count() && static_cast<std::size_t>(i) < N; ++i) list->setItemData(i, values[i]);
 }
 
-template <std::size_t N>
-int ValueAt(const int (&values)[N], const QComboBox* list) {
-  const int i = list->currentIndex();
-  return values[(i >= 0 && static_cast<std::size_t>(i) < N) ? i : 0];
+// Selects the item holding the value. A value above 0 that no item holds becomes one more item,
+// in value order, so that OK keeps it unless the user picks another; 0 or less selects the
+// first item.
+void ShowValue(QComboBox* list, int value, const QString& text) {
+  int at = list->findData(value);
+  if (at < 0 && value > 0) {
+    at = 0;
+    while (at < list->count() && list->itemData(at).toInt() < value) ++at;
+    list->insertItem(at, text, value);
+  }
+  list->setCurrentIndex(std::max(0, at));
+}
+
+void SelectValue(QComboBox* list, int value) { list->setCurrentIndex(std::max(0, list->findData(value))); }
+
+int ValueOf(const QComboBox* list) { return list->currentData().toInt(); }
+
+// The reconnect interval as the list writes it: in minutes, or for a time that is no whole
+// number of minutes in seconds or milliseconds.
+QString RetryTimeText(int ms) {
+  if (ms % 60000 == 0) return QString("%1min").arg(ms / 60000);
+  if (ms % 1000 == 0) return QString("%1s").arg(ms / 1000);
+  return QString("%1ms").arg(ms);
 }
 
 // The edit's text as a whole decimal number (spaces around it allowed); false when it is none.
@@ -81,6 +96,12 @@ CDlgSet::CDlgSet(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::CDl
   connect(ui->buttonCancel, &QPushButton::clicked, this, &CDlgSet::reject);
   connect(ui->checkRetryConnect, &QCheckBox::clicked, this, &CDlgSet::OnRetryConnectClicked);
   connect(ui->buttonDefaults, &QPushButton::clicked, this, &CDlgSet::OnRestoreDefaults);
+  SetItemValues(ui->comboComTimeOut, kTimeOuts);
+  SetItemValues(ui->comboEthTimeOut, kTimeOuts);
+  SetItemValues(ui->comboComRetry, kRetries);
+  SetItemValues(ui->comboEthRetry, kRetries);
+  SetItemValues(ui->comboRetryTime, kRetryTimes);
+  SetItemValues(ui->comboRefresh, kRefreshPeriods);
   ShowSettings();
   SetTexts();
 }
@@ -89,17 +110,18 @@ CDlgSet::~CDlgSet() = default;
 
 void CDlgSet::ShowSettings() {
   m_nSaveTime = g_nSaveTime;
-  SelectByPrefix(ui->comboComTimeOut, QString("%1ms").arg(g_nComTimeOut.load()));
-  SelectByPrefix(ui->comboEthTimeOut, QString("%1ms").arg(g_nEthTimeOut.load()));
-  SelectByPrefix(ui->comboComRetry, QString::number(g_nComRetry.load()));
-  SelectByPrefix(ui->comboEthRetry, QString::number(g_nEthRetry.load()));
-  SelectByPrefix(ui->comboRetryTime, QString("%1min").arg(g_nRetryTime.load() / 60000));
+  ShowValue(ui->comboComTimeOut, g_nComTimeOut, QString("%1ms").arg(g_nComTimeOut.load()));
+  ShowValue(ui->comboEthTimeOut, g_nEthTimeOut, QString("%1ms").arg(g_nEthTimeOut.load()));
+  ShowValue(ui->comboComRetry, g_nComRetry, QString::number(g_nComRetry.load()));
+  ShowValue(ui->comboEthRetry, g_nEthRetry, QString::number(g_nEthRetry.load()));
+  ShowValue(ui->comboRetryTime, g_nRetryTime, RetryTimeText(g_nRetryTime));
   ui->checkRetryConnect->setChecked(g_bRetryConnect);
   OnRetryConnectClicked();
   int refresh = g_nFunCodeTime;
   if (refresh == 0) refresh = 15;
   ui->checkRefresh->setChecked(refresh > 0);
-  SelectByPrefix(ui->comboRefresh, QString("%1s").arg(std::abs(static_cast<long long>(refresh))));
+  const int period = refresh == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(refresh);
+  ShowValue(ui->comboRefresh, period, QString("%1s").arg(period));
   ui->editSaveTime->setText(QString::number(m_nSaveTime));
 }
 
@@ -128,15 +150,15 @@ void CDlgSet::SetTexts() {
 void CDlgSet::OnRetryConnectClicked() { ui->comboRetryTime->setEnabled(ui->checkRetryConnect->isChecked()); }
 
 void CDlgSet::OnRestoreDefaults() {
-  ui->comboComTimeOut->setCurrentIndex(0);
-  ui->comboEthTimeOut->setCurrentIndex(0);
-  ui->comboComRetry->setCurrentIndex(1);
-  ui->comboEthRetry->setCurrentIndex(1);
+  SelectValue(ui->comboComTimeOut, 1000);
+  SelectValue(ui->comboEthTimeOut, 1000);
+  SelectValue(ui->comboComRetry, 5);
+  SelectValue(ui->comboEthRetry, 5);
   ui->checkRetryConnect->setChecked(true);
   OnRetryConnectClicked();
-  ui->comboRetryTime->setCurrentIndex(1);
+  SelectValue(ui->comboRetryTime, 300000);
   ui->editSaveTime->setText(QString::number(30));
-  ui->comboRefresh->setCurrentIndex(1);
+  SelectValue(ui->comboRefresh, 15);
   ui->checkRefresh->setChecked(true);
 }
 
@@ -150,17 +172,17 @@ void CDlgSet::accept() {
   }
   m_nSaveTime = static_cast<int>(saveTime);
 
-  const int ethTimeOut = ValueAt(kTimeOuts, ui->comboEthTimeOut);
-  const int ethRetry = ValueAt(kRetries, ui->comboEthRetry);
-  WriteComTimeOut(ValueAt(kTimeOuts, ui->comboComTimeOut));
+  const int ethTimeOut = ValueOf(ui->comboEthTimeOut);
+  const int ethRetry = ValueOf(ui->comboEthRetry);
+  WriteComTimeOut(ValueOf(ui->comboComTimeOut));
   WriteEthTimeOut(ethTimeOut);
-  WriteComRetry(ValueAt(kRetries, ui->comboComRetry));
+  WriteComRetry(ValueOf(ui->comboComRetry));
   WriteEthRetry(ethRetry);
   WriteRetryConnect(ui->checkRetryConnect->isChecked());
-  WriteRetryTime(ValueAt(kRetryTimes, ui->comboRetryTime));
+  WriteRetryTime(ValueOf(ui->comboRetryTime));
   if (g_pOsciView) g_pOsciView->SetSavedEthSettings(ethTimeOut, ethRetry);
 
-  int refresh = ValueAt(kRefreshPeriods, ui->comboRefresh);
+  int refresh = ValueOf(ui->comboRefresh);
   if (!ui->checkRefresh->isChecked()) refresh = -refresh;
   m_bRefreshChanged = refresh != g_nFunCodeTime;
   WriteFunCodeTime(refresh);

@@ -12,6 +12,7 @@
 #include "app/shell/DlgLoading.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/password_store.h"
+#include "app/shell/qt_translations.h"
 #include "app/shell/shell_message.h"
 #include "filebase/ProjectAllFile.h"
 
@@ -82,6 +83,7 @@ bool CKeloVantixApp::InitInstance(const std::string& appDir) {
     ShowMessage(nullptr, kNoLanguage, QMessageBox::Critical, kErrorTitle);
     return false;
   }
+  InstallQtTranslations(g_pCurLanguage->index);
 
   if (!TakeSingleInstanceLock()) return false;
   if (!LoadTables()) return false;

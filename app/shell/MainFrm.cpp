@@ -13,6 +13,7 @@
 #include "app/shell/FormViewPane.h"
 #include "app/shell/KeloVantixApp.h"
 #include "app/shell/MFCToolBarToolTip.h"
+#include "app/shell/menu_text.h"
 #include "app/shell/PaneRunParam.h"
 #include "app/shell/ProjectView.h"
 #include "app/shell/command_ids.h"
@@ -339,7 +340,7 @@ void CMainFrame::OnViewCustomize() {
   CDlgToolbarCustomize dlg(std::move(edits), UserToolbarCommands(),
                            [this](int id) -> std::pair<QString, QIcon> {
                              QAction* a = Action(id);
-                             return a ? std::pair{a->text().remove('&'), a->icon()} : std::pair{QString::number(id), QIcon()};
+                             return a ? std::pair{StripMnemonics(a->text()), a->icon()} : std::pair{QString::number(id), QIcon()};
                            },
                            this);
   if (dlg.exec() == QDialog::Accepted) ApplyToolbarLayouts(dlg.Toolbars());

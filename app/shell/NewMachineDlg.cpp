@@ -8,6 +8,7 @@
 #include "app/model/model_choice.h"
 #include "app/model/settings.h"
 #include "app/shell/FindMachineDlg.h"
+#include "app/shell/menu_text.h"
 #include "app/shell/shell_message.h"
 #include "platform/serial.h"
 #include "ui_CNewMachineDlg.h"
@@ -120,7 +121,7 @@ CNewMachineDlg::CNewMachineDlg(QWidget* parent)
 CNewMachineDlg::~CNewMachineDlg() = default;
 
 void CNewMachineDlg::SetTexts() {
-  setWindowTitle(Lang("IDS_MENU_OPERATE_ADD"));
+  setWindowTitle(StripMnemonics(Lang("IDS_MENU_OPERATE_ADD")));
   struct Text {
     int id;
     const char* key;

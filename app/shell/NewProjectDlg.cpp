@@ -8,6 +8,7 @@
 #include "ui_CNewProjectDlg.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +26,22 @@ CNewProjectDlg::FolderPicker& Picker() {
 
 QString Lang(const char* key) { return QString::fromStdString(GetLangText(key)); }
 
+// Where a new project goes unless the user picks another folder: the documents folder, or the
+// home folder when there is none, so that the folder offered is one that exists.
+QString DefaultFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+  return QDir::homePath();
+}
+
+// The key of the refusal for a folder that cannot hold the project folder, null when it can.
+const char* FolderRefusal(const std::string& folder) {
+  const QFileInfo info(QString::fromStdString(folder));
+  if (!info.isDir()) return "IDS_CNewProjectDlg_str6";
+  if (!info.isWritable() || !info.isExecutable()) return "IDS_CNewProjectDlg_str7";
+  return nullptr;
+}
+
 }  // namespace
 
 void CNewProjectDlg::SetFolderPickerForTest(FolderPicker picker) { Picker() = std::move(picker); }
@@ -37,7 +54,7 @@ CNewProjectDlg::CNewProjectDlg(QWidget* parent) : QDialog(parent), ui(std::make_
   connect(ui->buttonBrowse, &QPushButton::clicked, this, &CNewProjectDlg::OnBrowse);
   TranslateDialog(this, IDD);
   ui->editName->setText("Demo");
-  ui->editFolder->setText(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  ui->editFolder->setText(DefaultFolder());
   setWindowTitle(Lang("IDD419_Title"));
   ui->labelName->setText(Lang("IDD419_1208"));
   ui->labelFolder->setText(Lang("IDD419_1209"));
@@ -65,6 +82,12 @@ void CNewProjectDlg::accept() {
   }
   if (!IsValidFileName(m_strName)) {
     ShowMessage(this, GetLangText("IDS_CNewProjectDlg_str3"));
+    return;
+  }
+  // Checked here, before the drive step, so that a folder the project cannot be made in costs
+  // the user none of the entries that follow.
+  if (const char* refusal = FolderRefusal(m_strPath)) {
+    ShowMessage(this, FormatLangText(refusal, m_strPath));
     return;
   }
   const std::filesystem::path projectFolder = std::filesystem::path(m_strPath) / m_strName;

@@ -1,6 +1,7 @@
 #pragma once
 // The first step of a new project: its name and the folder in which its project folder
-// <folder>/<name>/ is made. The name is also a folder name, so it follows IsValidFileName. An
+// <folder>/<name>/ is made. The name is also a folder name, so it follows IsValidFileName; the
+// folder must exist and be writable, checked on OK before the drive step follows. An
 // existing project of that name in that folder is replaced only when the user says so; its
 // oscilloscope channel set goes then, the rest is overwritten when the project is created.
 #include <QDialog>

@@ -11,6 +11,7 @@
 #include "app/shell/PaneRunParam.h"
 #include "app/shell/ProjectView.h"
 #include "app/shell/command_ids.h"
+#include "app/shell/menu_text.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -155,7 +156,7 @@ void CMainFrame::RelabelActions() {
   for (const auto& [id, action] : m_actions) {
     if (const char* key = MenuKeyOf(id)) action->setText(Lang(key));
     const char* tipKey = ToolTipKeyOf(id);
-    const QString tip = tipKey ? Lang(tipKey) : QString();
+    const QString tip = tipKey ? StripMnemonics(Lang(tipKey)) : QString();
     action->setToolTip(tip);
     action->setStatusTip(HasPrompt(id) ? tip : QString());
   }

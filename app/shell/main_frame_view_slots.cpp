@@ -1,6 +1,7 @@
 // The main frame's view, layout, language, hidden-mode, help and exit commands. Resetting the
 // layout and switching the language end the program through the same close sequence as exit;
 // both take effect at the next start.
+#include "app/controls/ViewTree.h"
 #include "app/model/language_text.h"
 #include "app/model/machine.h"
 #include "app/model/machine_list.h"
@@ -27,6 +28,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolBar>
@@ -40,13 +42,25 @@ bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// A help file: shown by the desktop's handler; a missing one is named in a message.
+// A help file: shown by the desktop's handler; a missing one, or one that no viewer could be
+// started for, is named in a message.
 void OpenHelpFile(QWidget* parent, const std::string& path) {
   if (!QFileInfo::exists(QString::fromStdString(path))) {
     ShowMessage(parent, FormatLangText("IDS_CMainFrame_cmd2", path));
     return;
   }
-  OpenWithDesktop(QString::fromStdString(path));
+  if (!OpenWithDesktop(QString::fromStdString(path))) ShowMessage(parent, FormatLangText("IDS_CMainFrame_help1", path));
+}
+
+// When a modal dialog closes, some desktops (and the offscreen platform) leave no window active
+// and nothing focused, and the frame's own shortcuts (F4 right after F3) go nowhere until the
+// user clicks into it: the frame takes the activation back and the focus returns to where it
+// was, or to the project tree.
+void GiveFocusBack(CMainFrame* frame, QWidget* previous) {
+  frame->activateWindow();
+  QWidget* target = previous && frame->isAncestorOf(previous) && previous->isVisible() ? previous : nullptr;
+  if (!target && frame->ProjectPane()) target = frame->ProjectPane()->Tree();
+  if (target) target->setFocus(Qt::OtherFocusReason);
 }
 
 // Whether the widget with the keyboard focus lies in the view.
@@ -173,7 +187,9 @@ void CMainFrame::OnLanguage(int id) {
 void CMainFrame::OnHiddenModeEnter() {
   if (g_bAccessDialogOpen) return;
   g_bAccessDialogOpen = true;
+  const QPointer<QWidget> focus = QApplication::focusWidget();
   CDlgPass dlg(this);
+  dlg.SetPrompt(GetLangText("IDS_CMainFrame_access1"), GetLangText("IDS_CMainFrame_access2"));
   // After a wrong code OK waits out the same delay as the login.
   HoldOkForLoginDelay(dlg.findChild<QPushButton*>("buttonOk"));
   if (dlg.exec() == QDialog::Accepted) {
@@ -191,6 +207,7 @@ void CMainFrame::OnHiddenModeEnter() {
         break;
     }
   }
+  GiveFocusBack(this, focus);
   g_bAccessDialogOpen = false;
 }
 

@@ -99,8 +99,11 @@ bool ControlServer::StartSocket(const std::string& path, std::string* error) {
   m_listen = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(m_listen, 4) != 0) {
+  // Made with mode 0600 from the start: no moment in which another user could connect.
+  const mode_t oldMask = ::umask(0177);
+  const bool bound = m_listen >= 0 && ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::umask(oldMask);
+  if (!bound || ::listen(m_listen, 4) != 0) {
     *error = "cannot listen on " + path + ": " + std::strerror(errno);
     if (m_listen >= 0) ::close(m_listen);
     m_listen = -1;

@@ -1,5 +1,6 @@
 // drivesim: simulated drives on Modbus RTU (a pseudo-terminal or a serial device) and on the
-// UDP request protocol, with fault injection, for the tests and the demonstration.
+// UDP request protocol, with fault injection, for the tests and the demonstration; with a
+// command after --control PATH, a client that sends that command to a running one.
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "platform/clock.h"
 #include "tools/drivesim/control_channel.h"
+#include "tools/drivesim/control_client.h"
 #include "tools/drivesim/control_server.h"
 #include "tools/drivesim/model_source.h"
 #include "tools/drivesim/options.h"
@@ -51,6 +53,17 @@ std::string StationList(const std::vector<int>& stations) {
   std::string s;
   for (int st : stations) s += (s.empty() ? "" : ",") + std::to_string(st);
   return s;
+}
+
+// The client form: one line to a running drivesim, its answer on standard output.
+int RunClient(const Options& o) {
+  std::string line;
+  for (const std::string& word : o.command) line += (line.empty() ? "" : " ") + word;
+  std::string answer, error;
+  if (!SendControlLine(o.controlSocket, line, &answer, &error)) return Fail(error);
+  if (answer.back() != '\n') answer += '\n';
+  std::fputs(answer.c_str(), stdout);
+  return answer.rfind("ok", 0) == 0 ? 0 : 1;
 }
 
 int Run(const Options& o) {
@@ -153,5 +166,5 @@ int main(int argc, char** argv) {
     std::fputs(drivesim::ControlHelp(), stdout);
     return 0;
   }
-  return drivesim::Run(options);
+  return options.command.empty() ? drivesim::Run(options) : drivesim::RunClient(options);
 }

@@ -94,6 +94,11 @@ const char* UsageText() {
          "  --control PATH        also take control lines on a local socket at PATH\n"
          "  --no-stdin            do not read control lines from standard input\n"
          "  --help                this text\n"
+         "Client:\n"
+         "  drivesim --control PATH COMMAND...\n"
+         "                        send one control line to the drivesim listening at PATH and print its\n"
+         "                        answer, e.g. drivesim --control /tmp/sim.sock all trip 5 (exit status 0\n"
+         "                        for \"ok\", 1 otherwise)\n"
          "\n"
          "Output: with --rtu the first line is the pseudo-terminal's slave path; \"ready\" follows\n"
          "when every line and port is served. Control lines (stdin or socket), each answered with\n"
@@ -163,12 +168,22 @@ bool ParseOptions(const std::vector<std::string>& args, Options* out, std::strin
       if (!ToInt(v, 1, 65535, &n)) return Refuse(error, a + " needs a port from 1 to 65535");
       if (a == "--port") out->port = static_cast<std::uint16_t>(n);
       else out->oscPort = static_cast<int>(n);
+    } else if (a.empty() || a[0] != '-') {
+      out->command.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      break;
     } else {
       *error = "unknown option " + a + " (try --help)";
       return false;
     }
   }
   if (out->help) return true;
+  if (!out->command.empty()) {
+    if (out->controlSocket.empty()) return Refuse(error, "a control command needs --control PATH of a running drivesim");
+    if (out->rtuPty || !out->serialDevice.empty() || !out->udpAddresses.empty() || !out->faults.empty()) {
+      return Refuse(error, "a control command goes to a running drivesim: give only --control PATH and the command");
+    }
+    return true;
+  }
   if (out->rtuPty && !out->serialDevice.empty()) return Refuse(error, "--rtu and --serial exclude each other");
   if (!out->rtuPty && out->serialDevice.empty() && out->udpAddresses.empty()) {
     return Refuse(error, "nothing to serve: give --rtu, --serial or --udp (try --help)");

@@ -25,9 +25,12 @@ struct Options {
   std::vector<std::string> faults;     // control lines applied at start
   std::string controlSocket;
   bool readStdin = true;
+  // The client form: words of one control line for the drivesim listening at controlSocket.
+  std::vector<std::string> command;
 };
 
-// False with the reason in `error`.
+// False with the reason in `error`. The first word that is no option starts a control command:
+// it and every word after it form the line (so a value such as -5 stays part of it).
 bool ParseOptions(const std::vector<std::string>& args, Options* out, std::string* error);
 const char* UsageText();
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using SettingsTest = ModelFolderTest;
@@ -13,10 +15,12 @@ using LanguageTest = ModelFolderTest;
 TEST_F(SettingsTest, MissingKeysTakeTheirDefaultsAndOnlyFALSESwitchesRetryOff) {
   Write("setting.ini", "[Setting]\nSAVE-TIME=abc\nRETRY-CONNECT=false\n");
   LoadSettings();
-  EXPECT_EQ(g_nComTimeOut, 0);
-  EXPECT_EQ(g_nEthTimeOut, 0);
-  EXPECT_EQ(g_nComRetry, 1);
-  EXPECT_EQ(g_nEthRetry, 1);
+  // Missing time-outs and retry counts: the smallest the settings dialog offers, since a link
+  // manager refuses every task with 0.
+  EXPECT_EQ(g_nComTimeOut, 1000);
+  EXPECT_EQ(g_nEthTimeOut, 1000);
+  EXPECT_EQ(g_nComRetry, 3);
+  EXPECT_EQ(g_nEthRetry, 3);
   EXPECT_EQ(g_nRetryTime, 300000);
   EXPECT_EQ(g_nSaveTime, 0);  // a malformed number reads as 0
   EXPECT_EQ(g_nFunCodeTime, 5);
@@ -31,6 +35,26 @@ TEST_F(SettingsTest, MissingKeysTakeTheirDefaultsAndOnlyFALSESwitchesRetryOff) {
     Write("setting.ini", c.file);
     LoadSettings();
     EXPECT_EQ(g_bRetryConnect, c.on) << c.file;
+  }
+}
+
+TEST_F(SettingsTest, TimeOutsAndRetriesThatNoTaskCouldUseTakeTheSmallestOffered) {
+  struct Case {
+    const char* file;
+    int comTimeOut, ethTimeOut, comRetry, ethRetry;
+  };
+  const Case cases[] = {
+      {"[Setting]\nCOM-TIME_OUT=0\nETH-TIME_OUT=-5\nCOM-RETRY=0\nETH-RETRY=x\n", 1000, 1000, 3, 3},
+      {"[Setting]\nCOM-TIME_OUT=0\nETH-TIME_OUT=300\nCOM-RETRY=1\n", 1000, 300, 1, 3},
+      {"[Setting]\nCOM-TIME_OUT=500\nETH-TIME_OUT=5000\nCOM-RETRY=9\nETH-RETRY=2\n", 500, 5000, 9, 2},
+  };
+  for (const Case& c : cases) {
+    Write("setting.ini", c.file);
+    LoadSettings();
+    EXPECT_EQ(std::make_tuple(g_nComTimeOut.load(), g_nEthTimeOut.load(), g_nComRetry.load(), g_nEthRetry.load()),
+              std::make_tuple(c.comTimeOut, c.ethTimeOut, c.comRetry, c.ethRetry))
+        << c.file;
+    EXPECT_EQ(Read("setting.ini"), c.file);  // reading changes nothing in the file
   }
 }
 
@@ -66,17 +90,17 @@ TEST_F(SettingsTest, WritersTouchTheFileOnceAndPushOnlyChanges) {
   EXPECT_EQ(Read("setting.ini"), "[Setting]\nCOM-TIME_OUT=800\n; keep me\n");
 
   g_pushes.clear();
-  WriteEthRetry(3);
+  WriteEthRetry(7);
   WriteEthTimeOut(100000);  // beyond the 16-bit field: pushed as its maximum
   WriteComRetry(300);       // beyond the 8-bit field
   WriteRetryTime(2000);     // the plain writers push nothing
   WriteFunCodeTime(10);
   WriteRetryConnect(false);
-  EXPECT_EQ(g_pushes, (std::vector<Push>{{enTaskSettingField::Attempts, 3, false},
+  EXPECT_EQ(g_pushes, (std::vector<Push>{{enTaskSettingField::Attempts, 7, false},
                                          {enTaskSettingField::TimeOut, 65535, false},
                                          {enTaskSettingField::Attempts, 255, true}}));
   LoadSettings();  // what was written reads back
-  EXPECT_EQ(g_nEthRetry, 3);
+  EXPECT_EQ(g_nEthRetry, 7);
   EXPECT_EQ(g_nEthTimeOut, 100000);
   EXPECT_EQ(g_nComRetry, 300);
   EXPECT_EQ(g_nRetryTime, 2000);

@@ -102,11 +102,17 @@ TEST_F(DlgSetTest, OpensWithTheCurrentSettingsAndItsTexts) {
     bool refreshOn;
   };
   const Case cases[] = {
-      // No keys: time-outs 0 show the first item, attempts 1 the first, refresh 5 s on.
+      // No keys: the smallest time-out and attempt count offered, refresh 5 s on.
       {"", "1000ms", "3", "5min", true, "5s", true},
       {"COM-TIME_OUT=2000\nETH-RETRY=7\nRETRY-TIME=600000\nRETRY-CONNECT=FALSE\nFUNCODE-TIME=0\n", "2000ms", "7",
        "10min", false, "15s", true},
-      {"COM-TIME_OUT=750\nRETRY-TIME=2000\nFUNCODE-TIME=-30\n", "1000ms", "3", "1min", true, "30s", false},
+      // Values no item holds are shown as one more item; 0 as the smallest offered.
+      {"COM-TIME_OUT=750\nETH-RETRY=0\nRETRY-TIME=2000\nFUNCODE-TIME=-30\n", "750ms", "3", "2s", true, "30s", false},
+      {"COM-TIME_OUT=0\nETH-RETRY=1\nRETRY-TIME=90000\nFUNCODE-TIME=10\n", "1000ms", "1", "90s", true, "10s", true},
+      {"RETRY-TIME=120000\nFUNCODE-TIME=-45\n", "1000ms", "3", "2min", true, "45s", false},
+      {"RETRY-TIME=1234\n", "1000ms", "3", "1234ms", true, "5s", true},
+      // A reconnect interval of 0 has no item of its own: the first.
+      {"RETRY-TIME=0\n", "1000ms", "3", "1min", true, "5s", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -193,15 +199,59 @@ TEST_F(DlgSetTest, OkWithoutChangesLeavesTheFileAlone) {
   EXPECT_EQ(g_nFunCodeTime, -30);
 }
 
-TEST_F(DlgSetTest, MissingTimeOutsBecomeTheShownValueOnOk) {
-  Open("");
+// The lists can only show what they hold: a setting no item matches is added to its list in
+// value order, so OK without touching it keeps it; picking another item writes that one.
+TEST_F(DlgSetTest, UnlistedSettingsSurviveOkAndCanBeReplaced) {
+  const std::string lines =
+      "COM-TIME_OUT=500\nETH-TIME_OUT=300\nCOM-RETRY=3\nETH-RETRY=3\nRETRY-TIME=2000\nSAVE-TIME=30\nFUNCODE-TIME=5\n";
+  Open(lines);
+  QComboBox* com = Ctrl<QComboBox>(dlg.get(), CDlgSet::IDC_COM_TIMEOUT);
+  std::vector<std::string> items;
+  for (int i = 0; i < com->count(); ++i) items.push_back(com->itemText(i).toStdString());
+  EXPECT_EQ(items, (std::vector<std::string>{"500ms", "1000ms", "1500ms", "2000ms", "5000ms"}));
+  EXPECT_EQ(Text(CDlgSet::IDC_COM_TIMEOUT), "500ms");
+  EXPECT_EQ(Text(CDlgSet::IDC_ETH_TIMEOUT), "300ms");
+  EXPECT_EQ(Text(CDlgSet::IDC_RETRY_TIME), "2s");
+  const std::string before = SettingFile();
+  SaveEdit()->setText("45");  // the one change
   Click(1);
-  EXPECT_EQ(g_nComTimeOut, 1000);
-  EXPECT_EQ(g_nEthTimeOut, 1000);
-  EXPECT_EQ(g_pushes, (std::vector<tagPush>{{enTaskSettingField::TimeOut, 1000, true},
-                                            {enTaskSettingField::TimeOut, 1000, false},
-                                            {enTaskSettingField::Attempts, 3, true},
-                                            {enTaskSettingField::Attempts, 3, false}}));
+  EXPECT_EQ(dlg->result(), QDialog::Accepted);
+  EXPECT_TRUE(g_pushes.empty());
+  EXPECT_EQ(std::make_tuple(g_nComTimeOut.load(), g_nEthTimeOut.load(), g_nRetryTime.load(), g_nSaveTime.load()),
+            std::make_tuple(500, 300, 2000, 45));
+  std::string expected = before;
+  expected.replace(expected.find("SAVE-TIME=30"), 12, "SAVE-TIME=45");
+  EXPECT_EQ(SettingFile(), expected);
+
+  Open(lines);
+  Choose(CDlgSet::IDC_ETH_TIMEOUT, "1500ms");
+  Choose(CDlgSet::IDC_RETRY_TIME, "10min");
+  Click(1);
+  EXPECT_EQ(g_pushes, (std::vector<tagPush>{{enTaskSettingField::TimeOut, 1500, false}}));
+  EXPECT_EQ(std::make_tuple(g_nComTimeOut.load(), g_nEthTimeOut.load(), g_nRetryTime.load()),
+            std::make_tuple(500, 1500, 600000));
+  // Restore defaults finds its items by value, whatever was added before them.
+  Open(lines);
+  Click(CDlgSet::IDC_RESTORE_DEFAULTS);
+  EXPECT_EQ(Text(CDlgSet::IDC_COM_TIMEOUT), "1000ms");
+  EXPECT_EQ(Text(CDlgSet::IDC_RETRY_TIME), "5min");
+}
+
+// A time-out or retry count of 0, or none at all, is taken as the smallest offered: the dialog
+// shows it and OK has nothing to write.
+TEST_F(DlgSetTest, MissingOrZeroTimeOutsShowTheSmallestOffered) {
+  Open("COM-TIME_OUT=0\nCOM-RETRY=0\n");
+  EXPECT_EQ(Text(CDlgSet::IDC_COM_TIMEOUT), "1000ms");
+  EXPECT_EQ(Text(CDlgSet::IDC_ETH_TIMEOUT), "1000ms");
+  EXPECT_EQ(Text(CDlgSet::IDC_COM_RETRY), "3");
+  EXPECT_EQ(Text(CDlgSet::IDC_ETH_RETRY), "3");
+  const std::string before = SettingFile();
+  Click(1);
+  EXPECT_EQ(dlg->result(), QDialog::Accepted);
+  EXPECT_EQ(std::make_tuple(g_nComTimeOut.load(), g_nEthTimeOut.load(), g_nComRetry.load(), g_nEthRetry.load()),
+            std::make_tuple(1000, 1000, 3, 3));
+  EXPECT_TRUE(g_pushes.empty());
+  EXPECT_EQ(SettingFile(), before);
 }
 
 // The current drive's periodic reads are dropped when the period changes (and queued again when

@@ -163,6 +163,30 @@ TEST_F(FrameCommandsTest, NewProjectWhoseFirstDriveIsRefusedLeavesNoProject) {
   EXPECT_TRUE(g_DriveList.empty());
 }
 
+// A folder that does not exist is refused by the project dialog, which stays open with the
+// entries: no drive dialog runs, no project is made.
+TEST_F(FrameCommandsTest, NewProjectIntoAMissingFolderIsRefusedBeforeTheDriveStep) {
+  std::ofstream(dir / "Language/en.ini", std::ios::app) << "IDS_CNewProjectDlg_str6=no folder %s\n";
+  const std::string missing = (dir / "no such folder").string();
+  bool stayedOpen = false;
+  OnModal<CNewProjectDlg>([&](CNewProjectDlg* d) {
+    Ctrl<QLineEdit>(d, CNewProjectDlg::IDC_EDIT_NAME)->setText("P");
+    Ctrl<QLineEdit>(d, CNewProjectDlg::IDC_EDIT_FOLDER)->setText(QString::fromStdString(missing));
+    d->accept();
+    stayedOpen = d->isVisible() && d->result() == 0;
+    d->reject();
+  });
+  bool drivesAsked = false;
+  SetAddDriveDialogForTest([&](QWidget*, std::int32_t&, std::vector<tagConverterInfo>&) { return drivesAsked = true; });
+  frame->OnProjectNew();
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_FALSE(drivesAsked);
+  EXPECT_EQ(messages, (std::vector<std::string>{"no folder " + missing}));
+  EXPECT_TRUE(g_strProjectPath.empty());
+  EXPECT_TRUE(g_DriveList.empty());
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 TEST_F(FrameCommandsTest, NewProjectOverAnOpenOneAsksFirstAndACancelledDriveDialogLeavesNone) {
   MakeProject({Serial("A", 1)});
   questions.answers = {false};

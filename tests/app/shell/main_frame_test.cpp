@@ -8,7 +8,9 @@
 #include "app/shell/MFCToolBarToolTip.h"
 #include "app/shell/PaneRunParam.h"
 #include "app/shell/ProjectView.h"
+#include "app/shell/NewMachineDlg.h"
 #include "app/shell/command_ids.h"
+#include "app/shell/menu_text.h"
 #include "main_frame_fixture.h"
 #include "platform/message.h"
 
@@ -144,6 +146,37 @@ TEST_F(MainFrameTest, CheckMarksFollowPanesTabsAndBars) {
   EXPECT_FALSE(f.Action(ID_VIEW_TOOLBAR)->isChecked());
   EXPECT_TRUE(f.MainToolBar()->isHidden());
   EXPECT_TRUE(f.Action(ID_VIEW_PROJECT_PANE)->isChecked());
+}
+
+TEST(MenuText, MnemonicsAreStrippedWhereALabelIsShownAsItStands) {
+  const struct {
+    const char* label;
+    const char* shown;
+  } cases[] = {
+      {"&New project...", "New project..."}, {"D&isconnect all drives", "Disconnect all drives"},
+      {"Save &&exit", "Save &exit"},         {"Exit(&X)", "Exit"},
+      {"Beenden (&B)", "Beenden"},           {"Tom && &Jerry", "Tom & Jerry"},
+      {"No mark", "No mark"},                {"Trailing &", "Trailing "},
+      {"(&X) first", "(X) first"},           {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StripMnemonics(c.label).toStdString(), c.shown) << c.label;
+}
+
+// Menu items keep their mnemonics; the tooltips, prompts and the add-drive dialog's title made
+// from the same texts show none.
+TEST_F(MainFrameTest, TooltipsPromptsAndTitlesShowNoMnemonics) {
+  UseLanguage("", "[String]\nIDS_Pro_NEW=&New project...\nIDS_MENU_OPERATE_OFFLINE=D&isconnect all drives\n"
+                  "IDS_MENU_OPERATE_ADD=&Add drives...\n" +
+                      KeyTexts(kFrameKeys).substr(std::string("[String]\n").size()));
+  CMainFrame& f = Restart();
+  EXPECT_EQ(f.Action(ID_PROJECT_NEW)->text(), "&New project...");
+  EXPECT_EQ(f.Action(ID_PROJECT_NEW)->toolTip(), "New project...");
+  EXPECT_EQ(f.Action(ID_PROJECT_NEW)->statusTip(), "New project...");
+  EXPECT_EQ(f.Action(ID_MACHINE_DISCONNECT_ALL)->text(), "D&isconnect all drives");
+  EXPECT_EQ(f.Action(ID_MACHINE_DISCONNECT_ALL)->toolTip(), "Disconnect all drives");
+  EXPECT_EQ(f.Action(ID_MACHINE_ADD)->toolTip(), "Add drives...");
+  CNewMachineDlg addDrives;
+  EXPECT_EQ(addDrives.windowTitle(), "Add drives...");
 }
 
 TEST_F(MainFrameTest, TooltipsAndPromptsComeFromTheCommandKeys) {

@@ -1,5 +1,6 @@
 // The main frame's view, layout, language, hidden-mode, help and exit commands on a frame in a
 // scratch program folder.
+#include "app/controls/ViewTree.h"
 #include "app/model/machine.h"
 #include "app/scope/osci_services.h"
 #include "app/scope/osci_store.h"
@@ -16,9 +17,11 @@
 #include "platform/profile.h"
 #include "shell_fixture.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 
 #include <memory>
 
@@ -52,7 +55,8 @@ class FrameViewCommandsTest : public ShellTest {
           "LAN_2_NAME=Deutsch\nLAN_2_FILE=de.ini\nLAN_2_INDEX=DE\n");
     const std::string texts = KeyTexts({"IDS_CMainFrame_str15", "IDS_CMainFrame_str18", "IDS_CMainFrame_str33",
                                         "IDS_CMainFrame_str34", "IDS_CMainFrame_str37", "IDS_CMainFrame_cmd3"}) +
-                              "IDS_CMainFrame_cmd2=missing %s\nIDS_CDlghelp=Manual.html\n";
+                              "IDS_CMainFrame_cmd2=missing %s\nIDS_CMainFrame_help1=no viewer for %s\n"
+                              "IDS_CDlghelp=Manual.html\n";
     Write("Language/en.ini", texts);
     Write("Language/de.ini", texts);
     LoadLanguageList();
@@ -128,6 +132,33 @@ TEST_F(FrameViewCommandsTest, F3WhileTheAccessDialogIsOpenOpensNoSecondOne) {
   });
   frame->OnHiddenModeEnter();
   EXPECT_EQ(dialogs, 1);
+  EXPECT_FALSE(g_bHiddenMode.load());
+}
+
+// The dialog asks for the access code, as the manual and the refusal call it; once it closes,
+// the frame is active again with the focus where it was, so F4 works at once.
+TEST_F(FrameViewCommandsTest, TheAccessDialogAsksForTheCodeAndF4WorksRightAfterF3) {
+  frame.reset();
+  Use("HiddenModeAccessCode=12345\n");
+  std::ofstream(dir / "Language/en.ini", std::ios::app) << "IDS_CMainFrame_access1=Hidden mode\nIDS_CMainFrame_access2=Access code:\n";
+  frame->activateWindow();
+  QApplication::setActiveWindow(frame.get());
+  QWidget* tree = frame->ProjectPane()->Tree();
+  tree->setFocus();
+  std::string caption, label;
+  OnModal<CDlgPass>([&](CDlgPass* d) {
+    caption = d->windowTitle().toStdString();
+    label = Ctrl<QLabel>(d, CDlgPass::IDC_LABEL)->text().toStdString();
+    for (QLineEdit* e : d->findChildren<QLineEdit*>()) e->setText("12345");
+    d->accept();
+  });
+  QTest::keyClick(tree, Qt::Key_F3);
+  EXPECT_EQ(caption, "Hidden mode");
+  EXPECT_EQ(label, "Access code:");
+  ASSERT_TRUE(g_bHiddenMode.load());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(frame.get(), 2000));  // the activation arrives as an event
+  ASSERT_EQ(QApplication::focusWidget(), tree);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
   EXPECT_FALSE(g_bHiddenMode.load());
 }
 
@@ -290,6 +321,20 @@ TEST_F(FrameViewCommandsTest, TheUserManualOpensFromHelpAndAMissingOneIsNamed) {
   frame->OnHelpUserManual();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(std::filesystem::path(opened[0]), std::filesystem::path(g_strAppDir) / "Help" / "Manual.html");
+}
+
+// No viewer could be started (no desktop handler, or it failed): said, naming the file, instead
+// of nothing happening.
+TEST_F(FrameViewCommandsTest, AManualThatNoViewerCanShowIsNamed) {
+  Write("Help/Manual.html", "<html></html>");
+  int tries = 0;
+  SetDesktopOpenerForTest([&](const QString&) { return ++tries, false; });
+  frame->OnHelpUserManual();
+  EXPECT_EQ(tries, 1);
+  const std::string path = (std::filesystem::path(g_strAppDir) / "Help" / "Manual.html").lexically_normal().string();
+  ASSERT_EQ(MessageTexts().size(), 1u);
+  EXPECT_EQ(std::filesystem::path(MessageTexts()[0].substr(14)).lexically_normal().string(), path);
+  EXPECT_EQ(MessageTexts()[0].substr(0, 14), "no viewer for ");
 }
 
 }  // namespace

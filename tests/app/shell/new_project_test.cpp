@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -36,7 +37,9 @@ class NewProjectTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     UseLanguage("", KeyTexts({"IDD419_Title", "IDD419_1208", "IDS_CNewProjectDlg_str1", "IDS_CNewProjectDlg_str2",
-                              "IDS_CNewProjectDlg_str3", "IDS_CNewProjectDlg_str4"}));
+                              "IDS_CNewProjectDlg_str3", "IDS_CNewProjectDlg_str4"}) +
+                        "IDS_CNewProjectDlg_str6=IDS_CNewProjectDlg_str6 %s\n"
+                        "IDS_CNewProjectDlg_str7=IDS_CNewProjectDlg_str7 %s\n");
     dlg = std::make_unique<CNewProjectDlg>();
     dlg->show();
   }
@@ -56,9 +59,25 @@ class NewProjectTest : public ShellTest {
   std::unique_ptr<CNewProjectDlg> dlg;
 };
 
-TEST_F(NewProjectTest, OpensWithDemoInTheDocumentsFolder) {
+// The offered folder exists: the documents folder, or the home folder without one.
+TEST_F(NewProjectTest, OpensWithDemoInTheDocumentsFolderElseTheHomeFolder) {
+  const QByteArray savedHome = qgetenv("HOME");
+  const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+  const std::filesystem::path home = dir / "home";
+  std::filesystem::create_directories(home / ".config");
+  qputenv("HOME", QByteArray::fromStdString(home.string()));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / ".config").string()));
+  for (bool documents : {false, true}) {
+    if (documents) std::filesystem::create_directories(home / "Documents");
+    CNewProjectDlg fresh;
+    EXPECT_EQ(Ctrl<QLineEdit>(&fresh, CNewProjectDlg::IDC_EDIT_FOLDER)->text().toStdString(),
+              (documents ? home / "Documents" : home).string());
+  }
+  qputenv("HOME", savedHome);
+  if (savedConfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
+  else qputenv("XDG_CONFIG_HOME", savedConfig);
+
   EXPECT_EQ(Name()->text().toStdString(), "Demo");
-  EXPECT_EQ(Folder()->text(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
   EXPECT_EQ(dlg->windowTitle().toStdString(), "IDD419_Title");
   EXPECT_EQ(Ctrl<QLabel>(dlg.get(), 1208)->text().toStdString(), "IDD419_1208");
   // A key the language file lacks shows the lookup's default.
@@ -91,8 +110,37 @@ TEST_F(NewProjectTest, RefusalsKeepTheDialogOpenWithItsEntries) {
   EXPECT_FALSE(std::filesystem::exists(dir / "projects"));
 }
 
+// A folder that cannot hold the project folder is refused here, naming it, before the drive
+// step can take the user's entries.
+TEST_F(NewProjectTest, AFolderThatIsMissingOrNotWritableIsRefusedByName) {
+  Write("a file", "x");
+  std::filesystem::create_directories(dir / "read-only");
+  std::filesystem::permissions(dir / "read-only", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  struct Case {
+    std::string folder;
+    const char* key;
+  };
+  std::vector<Case> cases = {{(dir / "missing").string(), "IDS_CNewProjectDlg_str6"},
+                             {(dir / "missing/deeper").string(), "IDS_CNewProjectDlg_str6"},
+                             {(dir / "a file").string(), "IDS_CNewProjectDlg_str6"}};
+  if (::geteuid() != 0) cases.push_back({(dir / "read-only").string(), "IDS_CNewProjectDlg_str7"});  // root writes anywhere
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    Enter("P", c.folder);
+    messages.clear();
+    Click(1);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{std::string(c.key) + " " + c.folder});
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), 0);
+    EXPECT_EQ(Folder()->text().toStdString(), c.folder);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+  std::filesystem::permissions(dir / "read-only", std::filesystem::perms::owner_all);
+}
+
 TEST_F(NewProjectTest, AcceptsTheTrimmedNameAndTheFolderAsTyped) {
   const std::string folder = (dir / "C:\\odd:folder").string();
+  std::filesystem::create_directories(folder);
   Enter("  My Plant 2 ", folder);
   Click(1);
   EXPECT_TRUE(messages.empty());

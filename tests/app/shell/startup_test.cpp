@@ -7,12 +7,14 @@
 #include "app/shell/MainFrm.h"
 #include "app/shell/access_code.h"
 #include "app/shell/password_store.h"
+#include "app/shell/qt_translations.h"
 #include "platform/profile.h"
 #include "shell_fixture.h"
 
 #include <unistd.h>
 
 #include <QLockFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -153,6 +155,21 @@ TEST_F(StartupTest, PlainAccessCodeIsHashedAtStartUp) {
   const std::string stored = platform::GetProfileString(ini, "Setting", ACCESS_CODE_KEY, "");
   EXPECT_EQ(ClassifyStoredPassword(stored), enStoredPassword::Hash) << stored;
   EXPECT_EQ(CheckHiddenModeAccessCode("24680"), enAccessCheck::Granted);
+}
+
+// The standard buttons follow the chosen language: Qt's own translation is loaded with it.
+TEST_F(StartupTest, QtsOwnTextsFollowTheChosenLanguage) {
+  CopyShippedData();
+  ClickOnModal("buttonContinue");  // only if some shipped table fails
+  ASSERT_TRUE(platform::WriteProfileString((dir / "setting.ini").string(), "Setting", "Language", "DE"));
+  ASSERT_TRUE(app.InitInstance(dir.string()));
+  QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove('&').toStdString(), "Ja");
+  EXPECT_EQ(box.button(QMessageBox::No)->text().remove('&').toStdString(), "Nein");
+
+  EXPECT_FALSE(InstallQtTranslations(""));  // back to Qt's English for the tests that follow
+  QMessageBox english(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(english.button(QMessageBox::Yes)->text().remove('&').toStdString(), "Yes");
 }
 
 TEST(Workspace, LayoutResetRemovesTheGroupsOfItsTitle) {

@@ -31,6 +31,19 @@ TEST(Options, ValuesAndDefaults) {
   EXPECT_EQ(o.serial.baud, 19200);
 }
 
+// The client form: everything from the first word that is no option is the control line.
+TEST(Options, AControlCommandForARunningSimulator) {
+  Options o;
+  std::string err;
+  ASSERT_TRUE(ParseOptions({"--control", "/tmp/s.sock", "all", "set", "0x3000", "-5"}, &o, &err)) << err;
+  EXPECT_EQ(o.controlSocket, "/tmp/s.sock");
+  EXPECT_EQ(o.command, (std::vector<std::string>{"all", "set", "0x3000", "-5"}));
+  ASSERT_TRUE(ParseOptions({"--control", "/tmp/s.sock", "--no-stdin", "help"}, &o, &err)) << err;
+  EXPECT_EQ(o.command, (std::vector<std::string>{"help"}));
+  ASSERT_TRUE(ParseOptions({"--udp", "127.0.0.2"}, &o, &err));
+  EXPECT_TRUE(o.command.empty());
+}
+
 TEST(Options, Refusals) {
   const struct {
     std::vector<std::string> args;
@@ -45,6 +58,11 @@ TEST(Options, Refusals) {
       {{"--rtu", "--baud"}, "--baud needs a value"},
       {{"--rtu", "--parity", "x"}, "--parity needs n, e or o"},
       {{"--rtu", "--frobnicate"}, "unknown option --frobnicate (try --help)"},
+      {{"all", "trip", "5"}, "a control command needs --control PATH of a running drivesim"},
+      {{"--rtu", "--control", "/tmp/s", "all", "trip", "5"},
+       "a control command goes to a running drivesim: give only --control PATH and the command"},
+      {{"--control", "/tmp/s", "--fault", "all crc", "drives"},
+       "a control command goes to a running drivesim: give only --control PATH and the command"},
   };
   for (const auto& c : cases) {
     Options o;

@@ -91,5 +91,46 @@ TEST(Process, PseudoTerminalPathFirstAndTheControlSocket) {
   EXPECT_NE(::stat(socketPath.c_str(), &st), 0);  // removed on the way out
 }
 
+// The client form against a running simulator: one line sent, its answer printed, the exit
+// status telling "ok" from an error, and a clear refusal when nobody listens.
+TEST(Process, TheClientFormSteersARunningSimulator) {
+  const std::string socketPath = ::testing::TempDir() + "drivesim-client-" + std::to_string(::getpid());
+  SimProcess sim;
+  std::string err;
+  ASSERT_TRUE(sim.Start({"--rtu", "--station", "4", "--control", socketPath, "--no-stdin"}, &err)) << err;
+  std::vector<std::string> lines;
+  ASSERT_TRUE(sim.WaitReady(&lines));
+  const std::string client = "--control " + socketPath + " ";
+  const struct {
+    const char* command;
+    const char* answer;
+    int status;
+  } cases[] = {
+      {"4 trip 5", "ok\n", 0},
+      {"4 state", "ok 4 serial ZQ150 state 4 frequency 0 fault 5 scope idle sequence 0\n", 0},
+      {"4 reset", "ok\n", 0},
+      {"5 trip 1", "error: no drive \"5\"\n", 1},
+      {"4 fly", "error: unknown command \"fly\" (try help)\n", 1},
+  };
+  for (const auto& c : cases) {
+    int status = 0;
+    EXPECT_EQ(RunToEnd(client + c.command, &status), c.answer) << c.command;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.command;
+  }
+  int status = 0;
+  const std::string help = RunToEnd(client + "help", &status);  // an answer of several lines, whole
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(help.rfind("ok\n", 0), 0u);
+  EXPECT_NE(help.find("quit"), std::string::npos);
+
+  EXPECT_EQ(RunToEnd(client + "quit", &status), "ok\n");
+  std::string rest;
+  while (sim.ReadLine(&rest, 3000)) {
+  }
+  const std::string gone = RunToEnd(client + "drives", &status);
+  EXPECT_EQ(gone.rfind("drivesim: cannot connect to " + socketPath + ": ", 0), 0u) << gone;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
 }  // namespace
 }  // namespace drivesim_test

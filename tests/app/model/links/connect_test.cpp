@@ -5,6 +5,8 @@
 #include "app/model/model_tables.h"
 
 #include <algorithm>
+#include <fstream>
+#include <tuple>
 
 namespace links_test {
 namespace {
@@ -116,6 +118,34 @@ TEST_P(ConnectTest, QueuesStatusLinkCheckAndIdentityAndGoesOnline) {
 
 INSTANTIATE_TEST_SUITE_P(Links, ConnectTest, ::testing::ValuesIn(ConnectCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Settings no task could use ----
+
+// A time-out of 0 and a missing retry count in setting.ini: the link managers would refuse
+// every task with them, so they are taken as the smallest the settings dialog offers and both
+// kinds of drive come online.
+TEST_F(LinkTest, ZeroOrMissingTimeOutsAndRetriesStillConnect) {
+  ASSERT_NO_FATAL_FAILURE(StartSim("ZQ150"));
+  const std::string savedSettingFile = g_strSettingFile;
+  g_strSettingFile = (dir / "setting.ini").string();
+  {
+    std::ofstream out(g_strSettingFile);
+    out << "[Setting]\nETH-BIND=127.0.0.1\nCOM-TIME_OUT=0\nETH-TIME_OUT=0\nCOM-RETRY=0\n"
+        << "[SerialPorts]\nCOM1=" << ptyPath << "\n";
+  }
+  LoadSettings();
+  g_strSettingFile = savedSettingFile;
+  EXPECT_EQ(std::make_tuple(g_nComTimeOut.load(), g_nEthTimeOut.load(), g_nComRetry.load(), g_nEthRetry.load()),
+            std::make_tuple(1000, 1000, 3, 3));
+  CMachine* serial = AddDrive("ZQ150", kLinkSerial, 1);
+  CMachine* udp = AddDrive("ZQ150", kLinkEthernet, kIp2);
+  ASSERT_TRUE(Connect(*serial, kLinkSerial));
+  ASSERT_TRUE(Connect(*udp, kLinkEthernet));
+  EXPECT_TRUE(WaitPosted(serial, WM_DRIVE_MESSAGE, static_cast<LPARAM>(kDriveMsgOnline), 8000));
+  EXPECT_TRUE(WaitPosted(udp, WM_DRIVE_MESSAGE, static_cast<LPARAM>(kDriveMsgOnline), 8000));
+  EXPECT_EQ(serial->m_connState, kConnOnline);
+  EXPECT_EQ(udp->m_connState, kConnOnline);
+}
 
 // ---- Model identity ----
 
