@@ -31,6 +31,8 @@ constexpr const char* kNoSettingFile = "[setting.ini] not found!";
 constexpr const char* kNoLanguage = "Load language file failed!";
 constexpr const char* kErrorTitle = "Error";
 
+// The title as one file name: the lock file and the workspace are named after it, and a title
+// such as "../x" must not place either outside its folder.
 QString SafeFileName(const std::string& title) {
   QString name = QString::fromStdString(title);
   for (QChar& c : name)
@@ -47,8 +49,10 @@ QString SingleInstanceLockPath(const std::string& title) {
   return dir + "/" + SafeFileName(title) + ".lock";
 }
 
+QString WorkspaceName(const std::string& title) { return SafeFileName(title); }
+
 void DeleteWorkspaceTree(const std::string& title) {
-  QSettings workspace(WORKSPACE_MAKER, QString::fromStdString(title));
+  QSettings workspace(WORKSPACE_MAKER, WorkspaceName(title));
   for (const QString& group : workspace.childGroups()) workspace.remove(group);
   workspace.sync();
 }

@@ -248,6 +248,24 @@ TEST_F(ProgramTest, MissingSettingsFileEndsTheProgram) {
   EXPECT_NE(err.find("message: [Error] [setting.ini] not found!"), std::string::npos) << err;
 }
 
+// A title that reads as a path names neither the lock file nor the workspace outside their
+// folders.
+TEST_F(ProgramTest, TitleWithAPathKeepsLockAndWorkspaceInTheirFolders) {
+  ASSERT_TRUE(platform::WriteProfileString((dir / "setting.ini").string(), "Setting", "SoftTitle", "../../escaped"));
+  int code = -1;
+  std::string err = Finish(Start(true), code);
+  EXPECT_EQ(code, 0) << err;
+  std::vector<fs::path> written;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.path().extension() == ".conf") written.push_back(entry.path());
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].parent_path(), dir / "config" / WORKSPACE_MAKER);
+  EXPECT_EQ(written[0].filename().string(), WorkspaceName("../../escaped").toStdString() + ".conf");
+  EXPECT_FALSE(fs::exists(dir / "escaped.conf"));
+  EXPECT_EQ(fs::path(SingleInstanceLockPath("../../escaped").toStdString()).filename().string(),
+            WorkspaceName("../../escaped").toStdString() + ".lock");
+}
+
 TEST_F(ProgramTest, SecondInstanceEndsWhileALeftLockDoesNot) {
   QProcess* first = Start(false);
   fs::path lock = dir / "run" / "KELO Vantix.lock";
