@@ -4,7 +4,11 @@
 #include "app/model/settings.h"
 #include "platform/profile.h"
 
+#include <limits>
+#include <map>
 #include <mutex>
+#include <set>
+#include <string_view>
 
 std::vector<std::unique_ptr<tagLanguage>> g_LanguageList;
 tagLanguage* g_pCurLanguage = nullptr;
@@ -31,17 +35,66 @@ std::string ReadText(const std::string& key, const std::string& def) {
   return Utf8Prefix(platform::GetProfileString(CurrentLanguageFile(), kStringSection, key, def), kMaxText);
 }
 
+std::string AsciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// The keys of the language list's section, looked up as the profile functions do (names compare
+// case-insensitively, the first occurrence wins).
+class ListSection {
+ public:
+  explicit ListSection(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    for (const auto& [key, value] : pairs) m_values.emplace(AsciiLower(key), value);
+  }
+  std::string Value(const std::string& key) const {
+    auto it = m_values.find(AsciiLower(key));
+    return it == m_values.end() ? std::string() : it->second;
+  }
+  // Ascending, each once: every n from 1 to count for which a key LAN_<n>_NAME, _FILE or _INDEX
+  // exists.
+  std::vector<int> EntryNumbers(int count) const {
+    std::set<int> numbers;
+    for (const auto& [key, value] : m_values) {
+      int n = EntryNumber(key);
+      if (n >= 1 && n <= count) numbers.insert(n);
+    }
+    return {numbers.begin(), numbers.end()};
+  }
+
+ private:
+  // n of "lan_<n>_name|file|index" written as "%d" would write it; 0 for any other key.
+  static int EntryNumber(std::string_view key) {
+    constexpr std::string_view prefix = "lan_";
+    if (key.substr(0, prefix.size()) != prefix) return 0;
+    key.remove_prefix(prefix.size());
+    std::size_t digits = 0;
+    while (digits < key.size() && key[digits] >= '0' && key[digits] <= '9') ++digits;
+    if (digits == 0 || digits > 10 || key[0] == '0') return 0;
+    const std::string_view suffix = key.substr(digits);
+    if (suffix != "_name" && suffix != "_file" && suffix != "_index") return 0;
+    const long long n = std::stoll(std::string(key.substr(0, digits)));
+    return n > std::numeric_limits<int>::max() ? 0 : static_cast<int>(n);
+  }
+
+  std::map<std::string, std::string> m_values;
+};
+
 }  // namespace
 
 std::vector<std::string> LoadLanguageList() {
   FreeLanguageList();
   std::vector<std::string> refused;
   const std::string list = g_strAppDir + "Language/language.ini";
-  int count = platform::GetProfileInt(list, kListSection, "COUNT", 0);
-  for (int n = 1; n <= count; ++n) {
+  const int count = platform::GetProfileInt(list, kListSection, "COUNT", 0);
+  const ListSection section(platform::GetProfileSection(list, kListSection));
+  // Only the numbers the file has keys for can give an entry; COUNT bounds them, and a COUNT
+  // far beyond what the file holds costs nothing.
+  for (int n : section.EntryNumbers(count)) {
     auto read = [&](const char* what) {
-      std::string key = "LAN_" + std::to_string(n) + "_" + what;
-      return Utf8Prefix(platform::GetProfileString(list, kListSection, key, ""), kMaxText);
+      return Utf8Prefix(section.Value("LAN_" + std::to_string(n) + "_" + what), kMaxText);
     };
     auto entry = std::make_unique<tagLanguage>();
     if ((entry->name = read("NAME")).empty()) continue;

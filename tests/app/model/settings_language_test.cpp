@@ -139,6 +139,34 @@ TEST_F(LanguageTest, ListDropsIncompleteEntriesAndRefusesPathNames) {
   EXPECT_EQ(g_pCurLanguage->index, "EN");
 }
 
+// COUNT bounds the entries, but only the numbers the file has keys for are looked up: a COUNT
+// at the top of the int range once made start-up look up keys for ever.
+TEST_F(LanguageTest, CountBeyondWhatTheFileHoldsReadsTheEntriesItHas) {
+  const std::string entries =
+      "LAN_1_NAME=English\nLAN_1_FILE=en.ini\nLAN_1_INDEX=EN\n"
+      "lan_3_name=Deutsch\nLan_3_File=de.ini\nLAN_3_INDEX=DE\nLAN_3_INDEX=XX\n"
+      "LAN_04_NAME=Zero\nLAN_04_FILE=z.ini\nLAN_04_INDEX=ZZ\n"
+      "LAN_2147483647_NAME=Last\nLAN_2147483647_FILE=l.ini\nLAN_2147483647_INDEX=LL\n"
+      "LAN_9999999999_NAME=Beyond\nLAN_9999999999_FILE=b.ini\nLAN_9999999999_INDEX=BB\n";
+  struct Case {
+    const char* count;
+    std::vector<std::string> codes;
+  } cases[] = {
+      {"2147483647", {"EN", "DE", "LL"}},
+      {"99999999999", {"EN", "DE", "LL"}},  // read as the largest int
+      {"3", {"EN", "DE"}},
+      {"2", {"EN"}},
+      {"-2147483648", {}},
+  };
+  for (const Case& c : cases) {
+    Write("Language/language.ini", std::string("[LNAGUAGE]\nCOUNT=") + c.count + "\n" + entries);
+    EXPECT_TRUE(LoadLanguageList().empty()) << c.count;
+    std::vector<std::string> codes;
+    for (const auto& entry : g_LanguageList) codes.push_back(entry->index);
+    EXPECT_EQ(codes, c.codes) << c.count;
+  }
+}
+
 TEST_F(LanguageTest, EmptyOrMissingListLeavesNoLanguage) {
   Write("setting.ini", "[Setting]\n");
   LoadLanguageList();

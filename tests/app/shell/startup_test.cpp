@@ -266,6 +266,43 @@ TEST_F(ProgramTest, TitleWithAPathKeepsLockAndWorkspaceInTheirFolders) {
             WorkspaceName("../../escaped").toStdString() + ".lock");
 }
 
+// Damaged start-up files, each in a fresh copy of the program folder: the program either starts
+// or ends with a message that names the damage; it never hangs.
+TEST_F(ProgramTest, DamagedStartUpFiles) {
+  const std::string setting = (dir / "setting.ini").string();
+  auto set = [setting](const char* key, const std::string& value) {
+    return [=] { ASSERT_TRUE(platform::WriteProfileString(setting, "Setting", key, value)); };
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    int code;
+    std::string message;  // the message box it ends with; empty: none
+  } cases[] = {
+      {"language count at the top of the int range",
+       [this] { ASSERT_TRUE(platform::WriteProfileString((dir / "Language/language.ini").string(), "LNAGUAGE", "COUNT",
+                                                         "2147483647")); },
+       0, ""},
+      {"splash bar settings at the int limits",
+       [&] {
+         set("SPLASH-PROGRESS-X", "2147483647")();
+         set("SPLASH-PROGRESS-Y", "-2147483648")();
+         set("SPLASH-PROGRESS-WIDTH", "2147483647")();
+       },
+       0, ""},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.damage();
+    int code = -1;
+    std::string err = Finish(Start(true), code);
+    EXPECT_EQ(code, c.code) << c.name << "\n" << err;
+    if (c.message.empty()) EXPECT_EQ(err.find("message:"), std::string::npos) << c.name << "\n" << err;
+    else EXPECT_NE(err.find("message: " + c.message + "\n"), std::string::npos) << c.name << "\n" << err;
+    TearDown();
+  }
+}
+
 TEST_F(ProgramTest, SecondInstanceEndsWhileALeftLockDoesNot) {
   QProcess* first = Start(false);
   fs::path lock = dir / "run" / "KELO Vantix.lock";
