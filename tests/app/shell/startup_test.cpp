@@ -278,6 +278,7 @@ TEST_F(ProgramTest, DamagedStartUpFiles) {
     std::function<void()> damage;
     int code;
     std::string message;  // the message box it ends with; empty: none
+    std::function<void()> check = [] {};
   } cases[] = {
       {"language count at the top of the int range",
        [this] { ASSERT_TRUE(platform::WriteProfileString((dir / "Language/language.ini").string(), "LNAGUAGE", "COUNT",
@@ -290,6 +291,8 @@ TEST_F(ProgramTest, DamagedStartUpFiles) {
          set("SPLASH-PROGRESS-WIDTH", "2147483647")();
        },
        0, ""},
+      {"access code cut off inside its hash", set(ACCESS_CODE_KEY, "pbkdf2-sh"), 0, "",
+       [setting] { EXPECT_EQ(platform::GetProfileString(setting, "Setting", ACCESS_CODE_KEY, ""), "pbkdf2-sh"); }},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -299,6 +302,7 @@ TEST_F(ProgramTest, DamagedStartUpFiles) {
     EXPECT_EQ(code, c.code) << c.name << "\n" << err;
     if (c.message.empty()) EXPECT_EQ(err.find("message:"), std::string::npos) << c.name << "\n" << err;
     else EXPECT_NE(err.find("message: " + c.message + "\n"), std::string::npos) << c.name << "\n" << err;
+    c.check();
     TearDown();
   }
 }
@@ -335,7 +339,7 @@ TEST(ShippedTexts, EveryShellKeyInEveryLanguage) {
       "IDS_CDlgLoading_str3", "IDS_CDlgLoadPass_str1", "IDS_CDlgLoadPass_str2", "IDS_CDlgLoadPass_str3",
       "IDD413_Title", "IDD413_1194", "IDD413_1", "IDD413_2", "IDD100_1232", "IDS_CDlgLoadResult_str1",
       "IDS_CDlgLoadResult_str2", "IDS_CDlgLoadResult_str3", "IDS_CDlgLoadResult_str4", "IDS_CDlgLoadResult_str5",
-      "IDS_CDlgLoadResult_str6", "IDS_CDlgLoadResult_str7", "IDS_CDownloadDlg_str2"};
+      "IDS_CDlgLoadResult_str6", "IDS_CDlgLoadResult_str7", "IDS_CDownloadDlg_str2", "IDS_CMainFrame_cmd3_damaged"};
   const std::string list = (language / "language.ini").string();
   int count = platform::GetProfileInt(list, "LNAGUAGE", "COUNT", 0);
   ASSERT_GT(count, 0);
