@@ -4,6 +4,9 @@
 #include "app/model/settings.h"
 #include "platform/profile.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -32,7 +35,7 @@ std::string CurrentLanguageFile() {
 }
 
 std::string ReadText(const std::string& key, const std::string& def) {
-  return Utf8Prefix(platform::GetProfileString(CurrentLanguageFile(), kStringSection, key, def), kMaxText);
+  return ReadableText(platform::GetProfileString(CurrentLanguageFile(), kStringSection, key, def), kMaxText);
 }
 
 std::string AsciiLower(std::string_view text) {
@@ -94,7 +97,7 @@ std::vector<std::string> LoadLanguageList() {
   // far beyond what the file holds costs nothing.
   for (int n : section.EntryNumbers(count)) {
     auto read = [&](const char* what) {
-      return Utf8Prefix(section.Value("LAN_" + std::to_string(n) + "_" + what), kMaxText);
+      return ReadableText(section.Value("LAN_" + std::to_string(n) + "_" + what), kMaxText);
     };
     auto entry = std::make_unique<tagLanguage>();
     if ((entry->name = read("NAME")).empty()) continue;
@@ -115,9 +118,10 @@ void SelectLanguage(const std::string& requested) {
   std::string code = requested;
   if (code.empty()) {
     code = platform::GetProfileString(g_strSettingFile, SETTING_SECTION, "Language", "EN", 0);
-    g_strSoftTitle = Utf8Prefix(platform::GetProfileString(g_strSettingFile, SETTING_SECTION, "SoftTitle", ""), kMaxText);
+    g_strSoftTitle =
+        ReadableText(platform::GetProfileString(g_strSettingFile, SETTING_SECTION, "SoftTitle", ""), kMaxText);
     g_strSoftVersion =
-        Utf8Prefix(platform::GetProfileString(g_strSettingFile, SETTING_SECTION, "SoftVersion", ""), kMaxText);
+        ReadableText(platform::GetProfileString(g_strSettingFile, SETTING_SECTION, "SoftVersion", ""), kMaxText);
   }
   if (g_LanguageList.empty()) return;
   tagLanguage* chosen = g_LanguageList.front().get();
@@ -140,6 +144,24 @@ void FreeLanguageList() {
 
 std::string GetLangText(const std::string& key) {
   return ReplaceLineBreaks(ReadText(key, "Not Found"));
+}
+
+std::string LanguageFileProblem(std::initializer_list<const char*> requiredKeys) {
+  if (!g_pCurLanguage) return {};
+  const std::string file = CurrentLanguageFile();
+  const std::string name = "\"Language/" + g_pCurLanguage->file + "\"";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec) || ::access(file.c_str(), R_OK) != 0)
+    return name + " is missing or cannot be read.";
+  if (std::filesystem::file_size(file, ec) == 0) return name + " is empty.";
+  std::string missing;
+  for (const char* key : requiredKeys) {
+    if (!ReadText(key, "").empty()) continue;
+    if (!missing.empty()) missing += ", ";
+    missing += key;
+  }
+  if (!missing.empty()) return name + " holds no text for " + missing + " in section [String].";
+  return {};
 }
 
 std::string GetDialogTitleText(int dialogId) { return ReadText("IDD" + std::to_string(dialogId) + "_Title", ""); }

@@ -5,6 +5,7 @@
 #include "app/model/model_tables.h"
 #include "app/model/settings.h"
 #include "app/model/table_loading.h"
+#include "app/model/table_parsers.h"
 #include "app/shell/AboutDlg.h"
 #include "app/shell/access_code.h"
 #include "app/shell/DlgInitLoad.h"
@@ -84,6 +85,13 @@ bool CKeloVantixApp::InitInstance(const std::string& appDir) {
   SelectLanguage("");
   if (!g_pCurLanguage) {
     ShowMessage(nullptr, kNoLanguage, QMessageBox::Critical, kErrorTitle);
+    return false;
+  }
+  // The table parser takes its header markers from the language file: without them every table
+  // would fail with a "Not Found" that names no cause.
+  if (const std::string problem = LanguageFileProblem({FUNCODE_GROUP_MARKER_KEY, FUNCODE_SPECIAL_MARKER_KEY});
+      !problem.empty()) {
+    ShowMessage(nullptr, std::string(kNoLanguage) + "\n" + problem, QMessageBox::Critical, kErrorTitle);
     return false;
   }
 

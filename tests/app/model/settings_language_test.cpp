@@ -191,6 +191,42 @@ TEST_F(LanguageTest, TextsByKey) {
   EXPECT_EQ(GetDialogControlText(425, 3), "Two\\nlines");  // no line breaks in dialogs
 }
 
+// A value with a NUL byte or 100 KB of bytes that are no UTF-8 still comes back as a short text.
+TEST_F(LanguageTest, TextsEndAtNulAndAreCut) {
+  UseLanguage(std::string("IDS_NUL=The file\0 is missing.\n", 30) + "IDS_BAD=" + std::string(100000, '\xFE') + "\n");
+  EXPECT_EQ(GetLangText("IDS_NUL"), "The file");
+  EXPECT_EQ(Utf8Length(GetLangText("IDS_BAD")), 1000u);
+  EXPECT_EQ(GetLangText("IDS_BAD").substr(0, 3), "\xEF\xBF\xBD");
+}
+
+// The language file is checked before any table is read, since the table parser takes its
+// header markers from it; the reason names the file.
+TEST_F(LanguageTest, LanguageFileProblemNamesTheFile) {
+  struct Case {
+    const char* name;
+    const char* text;  // null: no file
+    std::string problem;
+  } cases[] = {
+      {"missing", nullptr, "\"Language/en.ini\" is missing or cannot be read."},
+      {"empty", "", "\"Language/en.ini\" is empty."},
+      {"garbage", "\x7F" "ELF\x02\x01\x01\x00\xFF\xFE random",
+       "\"Language/en.ini\" holds no text for IDS_G, IDS_S in section [String]."},
+      {"one marker empty", "[String]\nIDS_G=Group\nIDS_S=\n", "\"Language/en.ini\" holds no text for IDS_S in section [String]."},
+      {"markers in another section", "[Other]\nIDS_G=Group\nIDS_S=Special\n",
+       "\"Language/en.ini\" holds no text for IDS_G, IDS_S in section [String]."},
+      {"usable", "[String]\nIDS_G=Group\nIDS_S=Special\n", ""},
+  };
+  UseLanguage("");
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir / "Language/en.ini");
+    if (c.text) Write("Language/en.ini", c.text);
+    EXPECT_EQ(LanguageFileProblem({"IDS_G", "IDS_S"}), c.problem) << c.name;
+  }
+  std::filesystem::remove(dir / "Language/en.ini");
+  std::filesystem::create_directory(dir / "Language/en.ini");
+  EXPECT_EQ(LanguageFileProblem({"IDS_G"}), "\"Language/en.ini\" is missing or cannot be read.");
+}
+
 TEST_F(LanguageTest, HostileTextsNeverActAsFormats) {
   UseLanguage("IDS_X=%s%s%n at %d%%\nIDS_END=Done 100%\nIDS_FEW=%d of %d\n");
   EXPECT_EQ(FormatLangText("IDS_X", 3), "%s%s%n at 3%");
