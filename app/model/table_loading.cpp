@@ -225,7 +225,7 @@ int CReadExcelConfigure::LoadConfigTables(const std::string& appDir, const std::
   // Start-up goes on, but the user learns why no drive can be added.
   if (g_MachineConfigList.empty() && ui.showError) {
     ui.showError(modelsWithTables == 0 ? FormatLangText("IDS_CReadExcelConfigure_str36", languageCode)
-                                              : GetLangText("IDS_CReadExcelConfigure_str37"));
+                                       : GetLangText("IDS_CReadExcelConfigure_str37"));
   }
   return 0;
 }
