@@ -4,6 +4,7 @@
 // anew; a missing key gives "Not Found".
 #include "app/model/text_format.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,13 @@ std::vector<std::string> LoadLanguageList();
 void SelectLanguage(const std::string& code);
 void FreeLanguageList();
 
+// Why the current language file cannot serve, as a fixed English text that names it (none of its
+// texts can be read): missing or unreadable, empty, or without a text for one of the required
+// keys. Empty when it serves, or when no language is current.
+std::string LanguageFileProblem(std::initializer_list<const char*> requiredKeys);
+
+// The text of key in the current language file (NUL ends it, bytes that are no UTF-8 show as
+// U+FFFD, at most 1000 characters); "Not Found" when missing.
 std::string GetLangText(const std::string& key);
 // The language text of key with the arguments substituted by the safe formatter.
 template <class... Args>

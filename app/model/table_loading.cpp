@@ -179,7 +179,7 @@ int CReadExcelConfigure::LoadConfigTables(const std::string& appDir, const std::
   StartRunAndWait(nullptr);
   tagLoadResult list = m_loader.getResult(0);
   if (!list.ok) {
-    if (ui.showError) ui.showError("\"" + FileNameOf(list.path) + "\"" + list.message);
+    if (ui.showError) ui.showError("\"" + FileNameOf(list.path) + "\": " + list.message);
     m_failed.push_back(list);
     m_loader.exitThread();
     return -1;
@@ -188,9 +188,11 @@ int CReadExcelConfigure::LoadConfigTables(const std::string& appDir, const std::
   while (m_loader.getFileCount() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
   // Second run: every model's base tables, then the variant parameter tables.
+  int modelsWithTables = 0;
   for (const tagMachineListItem* item : g_MachineList) {
     if (!item) continue;
     if (item->noTableLanguages.find(languageCode + ",") != std::string::npos) continue;
+    ++modelsWithTables;
     for (const std::string& file : BaseTableFiles(appDir, languageCode, item->model)) m_loader.addLoadFilePath(file);
     if (tagModelTables* block = GetModelTables(item->model, "")) block->loaded = 1;
   }
@@ -220,5 +222,10 @@ int CReadExcelConfigure::LoadConfigTables(const std::string& appDir, const std::
     else it = ReleaseMachineConfig(it);
   }
   m_loader.exitThread();
+  // Start-up goes on, but the user learns why no drive can be added.
+  if (g_MachineConfigList.empty() && ui.showError) {
+    ui.showError(modelsWithTables == 0 ? FormatLangText("IDS_CReadExcelConfigure_str36", languageCode)
+                                       : GetLangText("IDS_CReadExcelConfigure_str37"));
+  }
   return 0;
 }

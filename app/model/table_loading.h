@@ -30,7 +30,8 @@ class CLoadSplash {
 };
 
 struct tagLoadUi {
-  // The model list failed: a message box with this text (the program title as caption).
+  // A message box with this text (the program title as caption): the model list failed, or no
+  // model was loaded.
   std::function<void(const std::string& text)> showError;
   // The splash; none runs the second run headless.
   std::function<std::unique_ptr<CLoadSplash>()> createSplash;

@@ -4,10 +4,12 @@
 #include "app/model/plain_name.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -15,12 +17,14 @@ constexpr const char* kFullWidthColon = "\xEF\xBC\x9A";
 
 // Error keys beyond the ones each table names: a model name that may not become part of a
 // path, more entries than a table or list holds, a text longer than its field, a
-// continuation row with nothing to continue, and a number too large for its field.
+// continuation row with nothing to continue, a number too large for its field, and a model
+// list without a model.
 constexpr const char* kErrNotPlainName = "IDS_CReadExcelConfigure_str30";
 constexpr const char* kErrTooMany = "IDS_CReadExcelConfigure_str31";
 constexpr const char* kErrTooLong = "IDS_CReadExcelConfigure_str32";
 constexpr const char* kErrOrphanContinuation = "IDS_CReadExcelConfigure_str33";
 constexpr const char* kErrOutOfRange = "IDS_CReadExcelConfigure_str34";
+constexpr const char* kErrNoModel = "IDS_CReadExcelConfigure_str35";
 
 class Parse {
  public:
@@ -39,10 +43,11 @@ class Parse {
     m_loader.setResultBuffer(m_path, false, FormatLangText(key, row + 1));
     return -1;
   }
-  int FailNoGrid() {
-    m_loader.setResultBuffer(m_path, false, GetLangText("IDS_CReadExcelConfigure_str1"));
+  int FailFile(const char* key) {
+    m_loader.setResultBuffer(m_path, false, GetLangText(key));
     return -1;
   }
+  int FailNoGrid() { return FailFile("IDS_CReadExcelConfigure_str1"); }
 
  private:
   CKVLoadData& m_loader;
@@ -55,6 +60,13 @@ bool Contains(const std::string& cell, const std::string& text) {
 }
 
 bool TooLong(const std::string& text, std::size_t max) { return Utf8Length(text) > max; }
+
+// Whether the cell's leading integer lies beyond the int range (CellInt would clamp it).
+bool CellIntOverflows(const std::string& text) {
+  errno = 0;
+  long long v = std::strtoll(text.c_str(), nullptr, 10);
+  return errno == ERANGE || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max();
+}
 
 std::string TrimLeadingBlanks(const std::string& s) {
   std::size_t p = s.find_first_not_of(" \t");
@@ -87,19 +99,24 @@ double CellNumber(const std::string& text) {
 int ParseMachineList(CKVLoadData& loader, int fileIndex) {
   Parse p(loader, fileIndex);
   if (!p.HasGrid()) return p.FailNoGrid();
+  // Without a model nothing can be loaded; a list of headings only is as good as none.
+  if (p.Rows() == 0) return p.FailFile(kErrNoModel);
   for (int r = 0; r < p.Rows(); ++r) {
     if (r >= MAX_MACHINE_LIST) return p.Fail(kErrTooMany, r, 0);
     if (!IsPlainName(p.Cell(0, r))) return p.Fail(kErrNotPlainName, r, 0);
-    auto* item = new tagMachineListItem;
+    auto item = std::make_unique<tagMachineListItem>();
     item->model = p.Cell(0, r);
     int* fields[] = {&item->ethModelIdRegister, &item->comModelIdRegister, &item->controlRegister,
                      &item->resultTextFamily,   &item->stateTextFamily,    &item->hiddenGroup,
                      &item->replyRegister,      &item->lockedResultCode,   &item->faultCodePara,
                      &item->faultRecordPara,    &item->faultRecordLength,  &item->commandMask,
                      &item->expectedModelId,    &item->passwordPara};
-    for (int c = 1; c <= 14; ++c) *fields[c - 1] = CellInt(p.Cell(c, r));
+    for (int c = 1; c <= 14; ++c) {
+      if (CellIntOverflows(p.Cell(c, r))) return p.Fail(kErrOutOfRange, r, c);
+      *fields[c - 1] = CellInt(p.Cell(c, r));
+    }
     item->noTableLanguages = p.Cell(15, r);
-    SetMachineListItem(r, item);
+    SetMachineListItem(r, item.release());
   }
   return 0;
 }
@@ -350,8 +367,8 @@ bool CodeInGroup(const std::string& code, std::size_t dot, int group) {
 int ParseFunCodeTable(CKVLoadData& loader, int fileIndex, tagModelTables* block) {
   Parse p(loader, fileIndex);
   if (!p.HasGrid()) return p.FailNoGrid();
-  const std::string groupMarker = GetLangText("IDS_CReadExcelConfigure_str12");
-  const std::string specialMarker = GetLangText("IDS_CReadExcelConfigure_str16");
+  const std::string groupMarker = GetLangText(FUNCODE_GROUP_MARKER_KEY);
+  const std::string specialMarker = GetLangText(FUNCODE_SPECIAL_MARKER_KEY);
   int current = 0;
   bool special = false;
 

@@ -7,6 +7,11 @@
 #include "app/model/model_tables.h"
 #include "loaddata/load_data.h"
 
+// The language keys whose texts mark a parameter table's group header and special-group
+// header: without them in the language file no parameter table can be read.
+inline constexpr const char* FUNCODE_GROUP_MARKER_KEY = "IDS_CReadExcelConfigure_str12";
+inline constexpr const char* FUNCODE_SPECIAL_MARKER_KEY = "IDS_CReadExcelConfigure_str16";
+
 int ParseMachineList(CKVLoadData& loader, int fileIndex);
 int ParseFunCodeTable(CKVLoadData& loader, int fileIndex, tagModelTables* block);
 int ParseStatusTable(CKVLoadData& loader, int fileIndex, tagStatusTable* table);

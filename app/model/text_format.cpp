@@ -1,5 +1,7 @@
 #include "app/model/text_format.h"
 
+#include "loaddata/table_text.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -121,6 +123,21 @@ std::string Utf8Prefix(std::string_view text, std::size_t n) {
     }
   }
   return std::string(text);
+}
+
+std::string ReadableText(std::string_view text, std::size_t n) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  text = text.substr(0, text.find('\0'));
+  // n characters never take more than 4 n bytes: what lies beyond is never looked at.
+  if (n < text.size() / 4) text = text.substr(0, 4 * n);
+  std::string out;
+  std::size_t bad = 0;
+  while (!IsValidUtf8(text, &bad)) {
+    out.append(text.substr(0, bad)).append(kReplacement);
+    text.remove_prefix(bad + 1);
+  }
+  out.append(text);
+  return Utf8Prefix(out, n);
 }
 
 std::string ReplaceLineBreaks(std::string text) {

@@ -35,5 +35,8 @@ std::string FormatText(std::string_view text, std::initializer_list<FmtArg> args
 // at most n characters.
 std::size_t Utf8Length(std::string_view text);
 std::string Utf8Prefix(std::string_view text, std::size_t n);
+// A text from a settings or language file as it can be shown: up to its first NUL byte, every
+// byte that belongs to no well-formed UTF-8 sequence replaced by U+FFFD, at most n characters.
+std::string ReadableText(std::string_view text, std::size_t n);
 // Every two-character sequence backslash and n becomes a line feed.
 std::string ReplaceLineBreaks(std::string text);

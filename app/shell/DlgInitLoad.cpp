@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 // Posts each message as a window message to the splash. The splash unregisters before it is
@@ -44,15 +46,21 @@ CDlgInitLoad::CDlgInitLoad(QWidget* parent)
   m_bitmap.load(QString::fromStdString(g_strAppDir + "splash.bmp"));
   QSize size = m_bitmap.isNull() ? QSize(580, 395) : m_bitmap.size();
   setFixedSize(size);
+  QSize screenSize = size;
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     QPoint c = screen->geometry().center();
     move(c.x() - size.width() / 2, c.y() - size.height() / 2);
+    screenSize = screen->geometry().size();
   }
 
   ui->progress->setRange(0, 100);
   ui->progress->setValue(0);
-  ui->progress->setGeometry(SplashSetting("SPLASH-PROGRESS-X", 90), SplashSetting("SPLASH-PROGRESS-Y", 300),
-                            SplashSetting("SPLASH-PROGRESS-WIDTH", 400), 18);
+  // A place beyond the screen shows nothing, and values near the int limits would overflow the
+  // geometry arithmetic: each is clamped to the screen.
+  auto onScreen = [](int v, int extent) { return std::clamp(v, 0, std::max(extent, 0)); };
+  ui->progress->setGeometry(onScreen(SplashSetting("SPLASH-PROGRESS-X", 90), screenSize.width()),
+                            onScreen(SplashSetting("SPLASH-PROGRESS-Y", 300), screenSize.height()),
+                            onScreen(SplashSetting("SPLASH-PROGRESS-WIDTH", 400), screenSize.width()), 18);
   ui->progress->setVisible(SplashSetting("SPLASH-PROGRESS-SHOW", 1) != 0);
 
   OnMessage(WM_PROGRESS_DONE, [this](WPARAM, LPARAM) -> LRESULT {

@@ -5,6 +5,7 @@
 #include "app/model/model_tables.h"
 #include "app/model/settings.h"
 #include "app/model/table_loading.h"
+#include "app/model/table_parsers.h"
 #include "app/shell/AboutDlg.h"
 #include "app/shell/access_code.h"
 #include "app/shell/DlgInitLoad.h"
@@ -32,6 +33,8 @@ constexpr const char* kNoSettingFile = "[setting.ini] not found!";
 constexpr const char* kNoLanguage = "Load language file failed!";
 constexpr const char* kErrorTitle = "Error";
 
+// The title as one file name: the lock file and the workspace are named after it, and a title
+// such as "../x" must not place either outside its folder.
 QString SafeFileName(const std::string& title) {
   QString name = QString::fromStdString(title);
   for (QChar& c : name)
@@ -48,8 +51,10 @@ QString SingleInstanceLockPath(const std::string& title) {
   return dir + "/" + SafeFileName(title) + ".lock";
 }
 
+QString WorkspaceName(const std::string& title) { return SafeFileName(title); }
+
 void DeleteWorkspaceTree(const std::string& title) {
-  QSettings workspace(WORKSPACE_MAKER, QString::fromStdString(title));
+  QSettings workspace(WORKSPACE_MAKER, WorkspaceName(title));
   for (const QString& group : workspace.childGroups()) workspace.remove(group);
   workspace.sync();
 }
@@ -81,6 +86,13 @@ bool CKeloVantixApp::InitInstance(const std::string& appDir) {
   SelectLanguage("");
   if (!g_pCurLanguage) {
     ShowMessage(nullptr, kNoLanguage, QMessageBox::Critical, kErrorTitle);
+    return false;
+  }
+  // The table parser takes its header markers from the language file: without them every table
+  // would fail with a "Not Found" that names no cause.
+  if (const std::string problem = LanguageFileProblem({FUNCODE_GROUP_MARKER_KEY, FUNCODE_SPECIAL_MARKER_KEY});
+      !problem.empty()) {
+    ShowMessage(nullptr, std::string(kNoLanguage) + "\n" + problem, QMessageBox::Critical, kErrorTitle);
     return false;
   }
   InstallQtTranslations(g_pCurLanguage->index);

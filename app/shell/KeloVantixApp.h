@@ -53,6 +53,9 @@ extern CKeloVantixApp theApp;
 
 // The lock file that keeps one instance per program title, in the user's runtime folder.
 QString SingleInstanceLockPath(const std::string& title);
+// The name the workspace of the title is saved under (QSettings' application name): the title
+// under the lock file's plain-name rule.
+QString WorkspaceName(const std::string& title);
 // Removes every group of the saved workspace of the title; the top-level values stay.
 void DeleteWorkspaceTree(const std::string& title);
 // The maker word under which the workspace is saved.

@@ -68,7 +68,7 @@ CMainFrame::CMainFrame(QWidget* parent) : WinMessageHost<QMainWindow>(parent) {
   InitShellResources();
   setObjectName("MainFrame");
   {
-    QSettings workspace(WORKSPACE_MAKER, QString::fromStdString(g_strSoftTitle));
+    QSettings workspace(WORKSPACE_MAKER, WorkspaceName(g_strSoftTitle));
     m_nAppLook = workspace.value(QString(kWorkspaceGroup) + "/ApplicationLook", kDefaultAppLook).toInt();
   }
   if (!g_pProjectFile) g_pProjectFile = new CProjectAllFile();
@@ -247,7 +247,7 @@ void CMainFrame::OnApplicationLook(int id) {
   // Every id gives the one look the program has.
   if (QStyle* style = QStyleFactory::create("Fusion")) QApplication::setStyle(style);
   update();
-  QSettings workspace(WORKSPACE_MAKER, QString::fromStdString(g_strSoftTitle));
+  QSettings workspace(WORKSPACE_MAKER, WorkspaceName(g_strSoftTitle));
   workspace.setValue(QString(kWorkspaceGroup) + "/ApplicationLook", id);
   QApplication::restoreOverrideCursor();
   if (m_pLookGroup) UpdateCommandUI();
@@ -256,7 +256,7 @@ void CMainFrame::OnApplicationLook(int id) {
 // ---- Workspace ----
 
 void CMainFrame::LoadWorkspace() {
-  QSettings workspace(WORKSPACE_MAKER, QString::fromStdString(g_strSoftTitle));
+  QSettings workspace(WORKSPACE_MAKER, WorkspaceName(g_strSoftTitle));
   workspace.beginGroup(kWorkspaceGroup);
   const std::map<int, QAction*> actions = CommandActions();
   QAction* customise = Action(ID_VIEW_CUSTOMIZE);
@@ -279,7 +279,7 @@ void CMainFrame::LoadWorkspace() {
 }
 
 void CMainFrame::SaveWorkspace() const {
-  QSettings workspace(WORKSPACE_MAKER, QString::fromStdString(g_strSoftTitle));
+  QSettings workspace(WORKSPACE_MAKER, WorkspaceName(g_strSoftTitle));
   workspace.beginGroup(kWorkspaceGroup);
   workspace.setValue("MainFrame/State", saveState());
   if (m_pAutoHide) workspace.setValue("AutoHidePanes", m_pAutoHide->AutoHiddenNames());

@@ -6,6 +6,7 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -16,7 +17,19 @@ bool StoredCode(std::string* value) {
   return true;
 }
 
-bool IsHashForm(const std::string& value) { return value.rfind(PASSWORD_HASH_MARKER, 0) == 0; }
+enum class enStoredCode { Plain, Hash, Damaged };
+
+// A cut-off hash must not pass for a plain code: hashed again, it would become a code nobody
+// knows, and the damage would be hidden.
+enStoredCode ClassifyCode(const std::string& value) {
+  if (ClassifyStoredPassword(value) == enStoredPassword::Hash) return enStoredCode::Hash;
+  const std::string_view marker = PASSWORD_HASH_MARKER;
+  std::string lower = value.substr(0, 6);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const bool hashLike = value.starts_with(marker) || marker.starts_with(value) || lower == "pbkdf2";
+  return hashLike ? enStoredCode::Damaged : enStoredCode::Plain;
+}
 
 // The plain value in the hash form with a fresh salt; true once the file holds it.
 bool StoreHashed(const std::string& code, int iterations) {
@@ -35,18 +48,24 @@ bool SameText(const std::string& a, const std::string& b) {
 
 bool MigrateHiddenModeAccessCode(int iterations) {
   std::string value;
-  if (!StoredCode(&value) || IsHashForm(value)) return true;
   // An empty value is no code: nothing to hash, and nothing verifies against it.
-  if (value.empty()) return true;
+  if (!StoredCode(&value) || value.empty()) return true;
+  switch (ClassifyCode(value)) {
+    case enStoredCode::Hash: return true;
+    case enStoredCode::Damaged: return false;
+    case enStoredCode::Plain: break;
+  }
   return StoreHashed(value, iterations);
 }
 
 enAccessCheck CheckHiddenModeAccessCode(const std::string& entered, int iterations) {
   std::string value;
   if (!StoredCode(&value) || value.empty()) return enAccessCheck::Missing;
-  if (IsHashForm(value)) {
-    // A hash form that does not parse verifies nothing.
-    return VerifyStoredPassword(value, entered) ? enAccessCheck::Granted : enAccessCheck::Refused;
+  switch (ClassifyCode(value)) {
+    case enStoredCode::Hash:
+      return VerifyStoredPassword(value, entered) ? enAccessCheck::Granted : enAccessCheck::Refused;
+    case enStoredCode::Damaged: return enAccessCheck::Damaged;
+    case enStoredCode::Plain: break;
   }
   const bool granted = SameText(value, entered);
   // A failed rewrite leaves the plain value, and it is tried again next time.

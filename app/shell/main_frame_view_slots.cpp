@@ -205,6 +205,9 @@ void CMainFrame::OnHiddenModeEnter() {
       case enAccessCheck::Missing:
         ShowMessage(this, GetLangText("IDS_CMainFrame_cmd3"));
         break;
+      case enAccessCheck::Damaged:
+        ShowMessage(this, GetLangText("IDS_CMainFrame_cmd3_damaged"));
+        break;
     }
   }
   GiveFocusBack(this, focus);

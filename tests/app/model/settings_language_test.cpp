@@ -163,6 +163,34 @@ TEST_F(LanguageTest, ListDropsIncompleteEntriesAndRefusesPathNames) {
   EXPECT_EQ(g_pCurLanguage->index, "EN");
 }
 
+// COUNT bounds the entries, but only the numbers the file has keys for are looked up: a COUNT
+// at the top of the int range once made start-up look up keys for ever.
+TEST_F(LanguageTest, CountBeyondWhatTheFileHoldsReadsTheEntriesItHas) {
+  const std::string entries =
+      "LAN_1_NAME=English\nLAN_1_FILE=en.ini\nLAN_1_INDEX=EN\n"
+      "lan_3_name=Deutsch\nLan_3_File=de.ini\nLAN_3_INDEX=DE\nLAN_3_INDEX=XX\n"
+      "LAN_04_NAME=Zero\nLAN_04_FILE=z.ini\nLAN_04_INDEX=ZZ\n"
+      "LAN_2147483647_NAME=Last\nLAN_2147483647_FILE=l.ini\nLAN_2147483647_INDEX=LL\n"
+      "LAN_9999999999_NAME=Beyond\nLAN_9999999999_FILE=b.ini\nLAN_9999999999_INDEX=BB\n";
+  struct Case {
+    const char* count;
+    std::vector<std::string> codes;
+  } cases[] = {
+      {"2147483647", {"EN", "DE", "LL"}},
+      {"99999999999", {"EN", "DE", "LL"}},  // read as the largest int
+      {"3", {"EN", "DE"}},
+      {"2", {"EN"}},
+      {"-2147483648", {}},
+  };
+  for (const Case& c : cases) {
+    Write("Language/language.ini", std::string("[LNAGUAGE]\nCOUNT=") + c.count + "\n" + entries);
+    EXPECT_TRUE(LoadLanguageList().empty()) << c.count;
+    std::vector<std::string> codes;
+    for (const auto& entry : g_LanguageList) codes.push_back(entry->index);
+    EXPECT_EQ(codes, c.codes) << c.count;
+  }
+}
+
 TEST_F(LanguageTest, EmptyOrMissingListLeavesNoLanguage) {
   Write("setting.ini", "[Setting]\n");
   LoadLanguageList();
@@ -185,6 +213,42 @@ TEST_F(LanguageTest, TextsByKey) {
   EXPECT_EQ(GetDialogControlText(425, 2), "");   // empty: the template's text stays
   EXPECT_EQ(GetDialogControlText(425, 99), "");  // missing likewise
   EXPECT_EQ(GetDialogControlText(425, 3), "Two\\nlines");  // no line breaks in dialogs
+}
+
+// A value with a NUL byte or 100 KB of bytes that are no UTF-8 still comes back as a short text.
+TEST_F(LanguageTest, TextsEndAtNulAndAreCut) {
+  UseLanguage(std::string("IDS_NUL=The file\0 is missing.\n", 30) + "IDS_BAD=" + std::string(100000, '\xFE') + "\n");
+  EXPECT_EQ(GetLangText("IDS_NUL"), "The file");
+  EXPECT_EQ(Utf8Length(GetLangText("IDS_BAD")), 1000u);
+  EXPECT_EQ(GetLangText("IDS_BAD").substr(0, 3), "\xEF\xBF\xBD");
+}
+
+// The language file is checked before any table is read, since the table parser takes its
+// header markers from it; the reason names the file.
+TEST_F(LanguageTest, LanguageFileProblemNamesTheFile) {
+  struct Case {
+    const char* name;
+    const char* text;  // null: no file
+    std::string problem;
+  } cases[] = {
+      {"missing", nullptr, "\"Language/en.ini\" is missing or cannot be read."},
+      {"empty", "", "\"Language/en.ini\" is empty."},
+      {"garbage", "\x7F" "ELF\x02\x01\x01\x00\xFF\xFE random",
+       "\"Language/en.ini\" holds no text for IDS_G, IDS_S in section [String]."},
+      {"one marker empty", "[String]\nIDS_G=Group\nIDS_S=\n", "\"Language/en.ini\" holds no text for IDS_S in section [String]."},
+      {"markers in another section", "[Other]\nIDS_G=Group\nIDS_S=Special\n",
+       "\"Language/en.ini\" holds no text for IDS_G, IDS_S in section [String]."},
+      {"usable", "[String]\nIDS_G=Group\nIDS_S=Special\n", ""},
+  };
+  UseLanguage("");
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir / "Language/en.ini");
+    if (c.text) Write("Language/en.ini", c.text);
+    EXPECT_EQ(LanguageFileProblem({"IDS_G", "IDS_S"}), c.problem) << c.name;
+  }
+  std::filesystem::remove(dir / "Language/en.ini");
+  std::filesystem::create_directory(dir / "Language/en.ini");
+  EXPECT_EQ(LanguageFileProblem({"IDS_G"}), "\"Language/en.ini\" is missing or cannot be read.");
 }
 
 TEST_F(LanguageTest, HostileTextsNeverActAsFormats) {

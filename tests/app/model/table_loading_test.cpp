@@ -133,18 +133,72 @@ TEST_F(LoadingTest, ExitEndsStartUpAndAMissingFileIsAFailure) {
   EXPECT_EQ(asked, 1);
 }
 
+// A model list that cannot give a model ends start-up with a message that names the file and,
+// set apart from it, the reason.
 TEST_F(LoadingTest, ModelListFailureEndsWithItsMessage) {
-  std::string shown;
-  tagLoadUi ui;
-  ui.showError = [&](const std::string& text) { shown = text; };
-  CReadExcelConfigure reader;
-  EXPECT_EQ(reader.LoadConfigTables(AppDir(), "EN", ui), -1);
-  EXPECT_EQ(shown, "\"MACHINE_LIST.db\"" + GetLangText("IDS_KVLoadData_str2"));  // the loader's reason
+  struct Case {
+    const char* name;
+    const char* list;  // null: no file
+    std::string reason;
+  } cases[] = {
+      {"missing", nullptr, GetLangText("IDS_KVLoadData_str2")},  // the loader's reason
+      {"model name with a slash", "ZQ/150\n", Expected("IDS_CReadExcelConfigure_str30", 1, 0)},
+      {"empty", "", GetLangText("IDS_CReadExcelConfigure_str35")},
+      {"headings only", "# model\tregister\n\n# none yet\n", GetLangText("IDS_CReadExcelConfigure_str35")},
+      {"register beyond the int range", "ZQ150\t1\t2\nZQ850\t1\t99999999999\n",
+       Expected("IDS_CReadExcelConfigure_str34", 2, 2)},
+      {"hidden group below the int range", "ZQ150\t1\t2\t3\t4\t5\t-99999999999999999999\n",
+       Expected("IDS_CReadExcelConfigure_str34", 1, 6)},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir / "Database/MACHINE_LIST.db");
+    if (c.list) Write("Database/MACHINE_LIST.db", c.list);
+    std::vector<std::string> shown;
+    tagLoadUi ui;
+    ui.showError = [&](const std::string& text) { shown.push_back(text); };
+    CReadExcelConfigure reader;
+    EXPECT_EQ(reader.LoadConfigTables(AppDir(), "EN", ui), -1) << c.name;
+    EXPECT_EQ(shown, std::vector<std::string>{"\"MACHINE_LIST.db\": " + c.reason}) << c.name;
+    FreeAllModelTables();
+  }
+  // The largest numbers an int holds are no overflow.
+  Write("Database/MACHINE_LIST.db", Row({"ZQ150", "2147483647", "-2147483648"}));
+  ASSERT_TRUE(LoadPath(Db("MACHINE_LIST.db")));
+  EXPECT_EQ(ParseMachineList(loader, 0), 0);
+  ASSERT_NE(FindMachineListItem("ZQ150"), nullptr);
+  EXPECT_EQ(FindMachineListItem("ZQ150")->comModelIdRegister, -2147483647 - 1);
+}
 
-  Write("Database/MACHINE_LIST.db", Row({"ZQ/150"}));
+// Start-up goes on when no model is left, but says why no drive can be added.
+TEST_F(LoadingTest, NoModelLoadedIsReportedWithItsReason) {
+  std::vector<std::string> shown;
+  tagLoadUi ui;
+  ui.showError = [&](const std::string& text) { shown.push_back(text); };
+  ui.chooseContinue = [](const std::vector<tagLoadResult>&) { return true; };
+
+  Write("Database/MACHINE_LIST.db", Row({"TLK195", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "EN,CN,"}));
+  WriteModel("EN", "TLK195");
+  CReadExcelConfigure reader;
+  EXPECT_EQ(reader.LoadConfigTables(AppDir(), "EN", ui), 0);
+  EXPECT_EQ(shown, std::vector<std::string>{FormatLangText("IDS_CReadExcelConfigure_str36", "EN")});
+  EXPECT_TRUE(g_MachineConfigList.empty());
+  FreeAllModelTables();
+
+  shown.clear();
+  WriteList();  // ZQ150 and ZQ850, neither with tables
   CReadExcelConfigure again;
-  EXPECT_EQ(again.LoadConfigTables(AppDir(), "EN", ui), -1);
-  EXPECT_EQ(shown, "\"MACHINE_LIST.db\"" + Expected("IDS_CReadExcelConfigure_str30", 1, 0));
+  EXPECT_EQ(again.LoadConfigTables(AppDir(), "EN", ui), 0);
+  EXPECT_EQ(shown, std::vector<std::string>{GetLangText("IDS_CReadExcelConfigure_str37")});
+  EXPECT_TRUE(g_MachineConfigList.empty());
+
+  // One model that loads: nothing to say.
+  FreeAllModelTables();
+  shown.clear();
+  WriteModel("EN", "ZQ150");
+  CReadExcelConfigure third;
+  EXPECT_EQ(third.LoadConfigTables(AppDir(), "EN", ui), 0);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(g_MachineConfigList.size(), 1u);
 }
 
 // A splash whose "window" is a message queue: the completion may arrive before it runs.

@@ -52,6 +52,29 @@ TEST(TextHelpers, Utf8AndLineBreaks) {
   EXPECT_EQ(ReplaceLineBreaks("c:\\\\new"), "c:\\\new");
 }
 
+TEST(TextFormat, ReadableTextEndsAtNulAndShowsBadBytes) {
+  const std::string bad = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    std::string text;
+    std::size_t max;
+    std::string shown;
+  } cases[] = {
+      {"plain", 10, "plain"},
+      {std::string("The file\0 is missing.", 22), 1000, "The file"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", 6, "caf\xC3\xA9 \xE2\x82\xAC"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", 4, "caf\xC3\xA9"},
+      {"a\xFF" "b\xC3", 10, "a" + bad + "b" + bad},
+      {"\xED\xA0\x80", 10, bad + bad + bad},  // a surrogate is no UTF-8
+      {std::string(100000, '\x80'), 1000, [&] {
+         std::string s;
+         for (int i = 0; i < 1000; ++i) s += bad;
+         return s;
+       }()},
+      {std::string(100000, 'x'), 1000, std::string(1000, 'x')},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadableText(c.text, c.max), c.shown) << c.text.substr(0, 20);
+}
+
 TEST(PlainName, OnlyNamesThatStayInTheirFolder) {
   for (const char* ok : {"ZQ150", "ZQ850RECTIFIER", "EN", "en-GB", "lang_de.ini", "V2.10"}) EXPECT_TRUE(IsPlainName(ok)) << ok;
   for (const char* bad : {"", "..", "a..b", "../x", "a/b", "a\\b", "C:", "na me", "x\n", "\xC3\xA9"})

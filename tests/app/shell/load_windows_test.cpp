@@ -8,7 +8,9 @@
 #include "platform/message.h"
 #include "shell_fixture.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTest>
@@ -42,6 +44,31 @@ TEST_F(SplashTest, BitmapSizeAndBarSettings) {
   EXPECT_FALSE(splash.ProgressShown());
   EXPECT_EQ(splash.findChild<QWidget*>("progress")->geometry(), QRect(5, 7, 30, 18));
   EXPECT_EQ(splash.grab().toImage().pixelColor(35, 2), QColor(10, 20, 30));
+}
+
+// Bar settings at the int limits once overflowed the geometry arithmetic; they are clamped to
+// the screen.
+TEST_F(SplashTest, BarSettingsAreClampedToTheScreen) {
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  struct Case {
+    const char* x;
+    const char* y;
+    const char* width;
+    QRect bar;
+  } cases[] = {
+      {"2147483647", "2147483647", "2147483647", QRect(screen.width(), screen.height(), screen.width(), 18)},
+      {"-2147483648", "-2147483648", "-2147483648", QRect(0, 0, 0, 18)},
+      {"99999999999", "-1", "400", QRect(screen.width(), 0, 400, 18)},
+      {"90", "300", "400", QRect(90, 300, 400, 18)},
+  };
+  for (const Case& c : cases) {
+    Write("setting.ini", std::string("[Setting]\nSPLASH-PROGRESS-X=") + c.x + "\nSPLASH-PROGRESS-Y=" + c.y +
+                             "\nSPLASH-PROGRESS-WIDTH=" + c.width + "\n");
+    CDlgInitLoad splash;
+    EXPECT_EQ(splash.findChild<QWidget*>("progress")->geometry(), c.bar) << c.x << " " << c.y << " " << c.width;
+    splash.show();
+    splash.grab();
+  }
 }
 
 // The loader may finish before the modal loop runs; the splash must still close, and the bar

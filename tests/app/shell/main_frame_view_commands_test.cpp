@@ -54,7 +54,8 @@ class FrameViewCommandsTest : public ShellTest {
           "[LNAGUAGE]\nCOUNT=2\nLAN_1_NAME=English\nLAN_1_FILE=en.ini\nLAN_1_INDEX=EN\n"
           "LAN_2_NAME=Deutsch\nLAN_2_FILE=de.ini\nLAN_2_INDEX=DE\n");
     const std::string texts = KeyTexts({"IDS_CMainFrame_str15", "IDS_CMainFrame_str18", "IDS_CMainFrame_str33",
-                                        "IDS_CMainFrame_str34", "IDS_CMainFrame_str37", "IDS_CMainFrame_cmd3"}) +
+                                        "IDS_CMainFrame_str34", "IDS_CMainFrame_str37", "IDS_CMainFrame_cmd3",
+                                        "IDS_CMainFrame_cmd3_damaged"}) +
                               "IDS_CMainFrame_cmd2=missing %s\nIDS_CMainFrame_help1=no viewer for %s\n"
                               "IDS_CDlghelp=Manual.html\n";
     Write("Language/en.ini", texts);
@@ -166,6 +167,25 @@ TEST_F(FrameViewCommandsTest, WithoutAnAccessCodeTheHiddenModeCannotBeEntered) {
   EnterCode("83956");
   EXPECT_FALSE(g_bHiddenMode.load());
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"IDS_CMainFrame_cmd3"}));
+}
+
+// A stored code cut off inside its hash, or a hash form that does not parse, is no plain code:
+// it opens nothing, says so, and stays as it is for the administrator to set anew.
+TEST_F(FrameViewCommandsTest, ADamagedAccessCodeKeepsTheHiddenModeClosed) {
+  for (const char* stored : {"pbkdf2-sh", "p", "pbkdf2-sha256$", "pbkdf2-sha256$600000$zz$zz",
+                             "pbkdf2-sha256$0$00$00", "PBKDF2-SHA256$1000$0011$2233", "Pbkdf2"}) {
+    frame.reset();
+    Use(std::string("HiddenModeAccessCode=") + stored + "\n");
+    for (const char* typed : {stored, "83956"}) {
+      messages.clear();
+      EnterCode(typed);
+      EXPECT_FALSE(g_bHiddenMode.load()) << stored;
+      EXPECT_EQ(MessageTexts(), std::vector<std::string>{"IDS_CMainFrame_cmd3_damaged"}) << stored;
+    }
+    EXPECT_EQ(Setting(ACCESS_CODE_KEY), stored);
+    EXPECT_FALSE(MigrateHiddenModeAccessCode(kFewIterations)) << stored;
+    EXPECT_EQ(Setting(ACCESS_CODE_KEY), stored);
+  }
 }
 
 TEST(ShippedAccessCode, IsTheHashOfTheDefaultCode) {

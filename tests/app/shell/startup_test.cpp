@@ -1,6 +1,7 @@
 // Start-up in its fixed order, in this process against program folders of our own, and the
 // real program started as child processes.
 #include "app/model/table_loading.h"
+#include "app/model/table_parsers.h"
 #include "app/shell/DlgLoadResult.h"
 #include "app/shell/DlgLoading.h"
 #include "app/shell/KeloVantixApp.h"
@@ -21,6 +22,8 @@
 #include <QTest>
 
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -78,7 +81,7 @@ TEST_F(StartupTest, FailuresBeforeTheLanguageIsKnown) {
 }
 
 TEST_F(StartupTest, SecondInstanceEndsWithItsMessage) {
-  UseLanguage("PALO=\n", KeyTexts({"IDS_CKeloVantixApp_str1"}));
+  UseLanguage("PALO=\n", KeyTexts({"IDS_CKeloVantixApp_str1", FUNCODE_GROUP_MARKER_KEY, FUNCODE_SPECIAL_MARKER_KEY}));
   QLockFile first(SingleInstanceLockPath("Test Title"));
   ASSERT_TRUE(first.tryLock(0));
   EXPECT_FALSE(app.InitInstance(dir.string()));
@@ -90,9 +93,9 @@ TEST_F(StartupTest, SecondInstanceEndsWithItsMessage) {
 }
 
 TEST_F(StartupTest, ModelListMissingEndsStartUp) {
-  UseLanguage("PALO=\n", KeyTexts({"IDS_KVLoadData_str2"}));
+  UseLanguage("PALO=\n", KeyTexts({"IDS_KVLoadData_str2", FUNCODE_GROUP_MARKER_KEY, FUNCODE_SPECIAL_MARKER_KEY}));
   EXPECT_FALSE(app.InitInstance(dir.string()));
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"\"MACHINE_LIST.db\"IDS_KVLoadData_str2"});
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"\"MACHINE_LIST.db\": IDS_KVLoadData_str2"});
   EXPECT_EQ(app.GetMainFrame(), nullptr);
 }
 
@@ -265,6 +268,108 @@ TEST_F(ProgramTest, MissingSettingsFileEndsTheProgram) {
   EXPECT_NE(err.find("message: [Error] [setting.ini] not found!"), std::string::npos) << err;
 }
 
+// A title that reads as a path names neither the lock file nor the workspace outside their
+// folders.
+TEST_F(ProgramTest, TitleWithAPathKeepsLockAndWorkspaceInTheirFolders) {
+  ASSERT_TRUE(platform::WriteProfileString((dir / "setting.ini").string(), "Setting", "SoftTitle", "../../escaped"));
+  int code = -1;
+  std::string err = Finish(Start(true), code);
+  EXPECT_EQ(code, 0) << err;
+  std::vector<fs::path> written;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.path().extension() == ".conf") written.push_back(entry.path());
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].parent_path(), dir / "config" / WORKSPACE_MAKER);
+  EXPECT_EQ(written[0].filename().string(), WorkspaceName("../../escaped").toStdString() + ".conf");
+  EXPECT_FALSE(fs::exists(dir / "escaped.conf"));
+  EXPECT_EQ(fs::path(SingleInstanceLockPath("../../escaped").toStdString()).filename().string(),
+            WorkspaceName("../../escaped").toStdString() + ".lock");
+}
+
+// Damaged start-up files, each in a fresh copy of the program folder: the program either starts
+// or ends with a message that names the damage; it never hangs.
+TEST_F(ProgramTest, DamagedStartUpFiles) {
+  const std::string setting = (dir / "setting.ini").string();
+  auto set = [setting](const char* key, const std::string& value) {
+    return [=] { ASSERT_TRUE(platform::WriteProfileString(setting, "Setting", key, value)); };
+  };
+  auto write = [this](const char* relative, const std::string& text) {
+    return [=, this] { std::ofstream(dir / relative, std::ios::binary) << text; };
+  };
+  auto replaceText = [this](const char* key, const std::string& text) {
+    return [=, this] {
+      const fs::path file = dir / "Language/English.ini";
+      std::ifstream in(file, std::ios::binary);
+      std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::size_t at = all.find(std::string(key) + "=");
+      ASSERT_NE(at, std::string::npos) << key;
+      const std::size_t end = all.find('\n', at);
+      all.replace(at, end - at, std::string(key) + "=" + text);
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << all;
+    };
+  };
+  const std::string noLanguage = "[Error] Load language file failed!\n\"Language/English.ini\" ";
+  const std::string modelList = "[KELO Vantix] \"MACHINE_LIST.db\": ";
+  const std::string listRows = "ZQ150\t1\t2\nZQ850\t1\t99999999999\n";
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    int code;
+    std::string message;  // the message box it ends with; empty: none
+    std::function<void()> check = [] {};
+  } cases[] = {
+      {"language count at the top of the int range",
+       [this] { ASSERT_TRUE(platform::WriteProfileString((dir / "Language/language.ini").string(), "LNAGUAGE", "COUNT",
+                                                         "2147483647")); },
+       0, ""},
+      {"splash bar settings at the int limits",
+       [&] {
+         set("SPLASH-PROGRESS-X", "2147483647")();
+         set("SPLASH-PROGRESS-Y", "-2147483648")();
+         set("SPLASH-PROGRESS-WIDTH", "2147483647")();
+       },
+       0, ""},
+      {"access code cut off inside its hash", set(ACCESS_CODE_KEY, "pbkdf2-sh"), 0, "",
+       [setting] { EXPECT_EQ(platform::GetProfileString(setting, "Setting", ACCESS_CODE_KEY, ""), "pbkdf2-sh"); }},
+      {"empty language file", write("Language/English.ini", ""), 1, noLanguage + "is empty."},
+      {"missing language file", [this] { fs::remove(dir / "Language/English.ini"); }, 1,
+       noLanguage + "is missing or cannot be read."},
+      {"garbage language file", write("Language/English.ini", std::string("\x7F" "ELF\x02\x01\0\0\xFF junk", 13)), 1,
+       noLanguage + "holds no text for IDS_CReadExcelConfigure_str12, IDS_CReadExcelConfigure_str16 in section [String]."},
+      {"NUL byte in a message",
+       [=, this] {
+         replaceText("IDS_KVLoadData_str2", std::string("The file is missing.\0", 21) + std::string(100000, 'x'))();
+         fs::remove(dir / "Database/MACHINE_LIST.db");
+       },
+       1, modelList + "The file is missing."},
+      {"100 KB message",
+       [=, this] {
+         replaceText("IDS_KVLoadData_str2", std::string(100000, 'x'))();
+         fs::remove(dir / "Database/MACHINE_LIST.db");
+       },
+       1, modelList + std::string(1000, 'x')},
+      {"empty model list", write("Database/MACHINE_LIST.db", ""), 1, modelList + ShippedText("IDS_CReadExcelConfigure_str35")},
+      {"model list of headings", write("Database/MACHINE_LIST.db", "# model\tregister\n"), 1,
+       modelList + ShippedText("IDS_CReadExcelConfigure_str35")},
+      {"model list number beyond the int range", write("Database/MACHINE_LIST.db", listRows), 1,
+       modelList + FormatText(ShippedText("IDS_CReadExcelConfigure_str34"), {2, 2})},
+      {"no model with tables in the language",
+       write("Database/MACHINE_LIST.db", "ZQ150\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\tEN,\n"), 0,
+       "[KELO Vantix] " + FormatText(ShippedText("IDS_CReadExcelConfigure_str36"), {"EN"})},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.damage();
+    int code = -1;
+    std::string err = Finish(Start(true), code);
+    EXPECT_EQ(code, c.code) << c.name << "\n" << err;
+    if (c.message.empty()) EXPECT_EQ(err.find("message:"), std::string::npos) << c.name << "\n" << err;
+    else EXPECT_NE(err.find("message: " + c.message + "\n"), std::string::npos) << c.name << "\n" << err;
+    c.check();
+    TearDown();
+  }
+}
+
 TEST_F(ProgramTest, SecondInstanceEndsWhileALeftLockDoesNot) {
   QProcess* first = Start(false);
   fs::path lock = dir / "run" / "KELO Vantix.lock";
@@ -297,7 +402,9 @@ TEST(ShippedTexts, EveryShellKeyInEveryLanguage) {
       "IDS_CDlgLoading_str3", "IDS_CDlgLoading_str4", "IDS_CDlgLoadPass_str1", "IDS_CDlgLoadPass_str2", "IDS_CDlgLoadPass_str3",
       "IDD413_Title", "IDD413_1194", "IDD413_1", "IDD413_2", "IDD100_1232", "IDS_CDlgLoadResult_str1",
       "IDS_CDlgLoadResult_str2", "IDS_CDlgLoadResult_str3", "IDS_CDlgLoadResult_str4", "IDS_CDlgLoadResult_str5",
-      "IDS_CDlgLoadResult_str6", "IDS_CDlgLoadResult_str7", "IDS_CDownloadDlg_str2"};
+      "IDS_CDlgLoadResult_str6", "IDS_CDlgLoadResult_str7", "IDS_CDownloadDlg_str2", "IDS_CMainFrame_cmd3_damaged",
+      "IDS_CReadExcelConfigure_str34", "IDS_CReadExcelConfigure_str35", "IDS_CReadExcelConfigure_str36",
+      "IDS_CReadExcelConfigure_str37", FUNCODE_GROUP_MARKER_KEY, FUNCODE_SPECIAL_MARKER_KEY};
   const std::string list = (language / "language.ini").string();
   int count = platform::GetProfileInt(list, "LNAGUAGE", "COUNT", 0);
   ASSERT_GT(count, 0);
