@@ -51,6 +51,21 @@ std::int32_t OsciPacketEndIndex(std::uint32_t seq) {
   return static_cast<std::int32_t>(next % kRing) - 1;
 }
 
+platform::LocalTime OsciUnrolledStart(platform::LocalTime start, std::int32_t periodMs) {
+  const std::int64_t span = std::max<std::int64_t>(static_cast<std::int64_t>(periodMs) * kRing / kOsciPacketSamples, 0);
+  std::int64_t t = (static_cast<std::int64_t>(start.minute) * 60 + start.second) * 1000 + start.millisecond;
+  if (t < span) {
+    const std::int64_t hours = (span - t + kHourMs - 1) / kHourMs;
+    t += hours * kHourMs;
+    start.hour = static_cast<int>(((start.hour - hours) % 24 + 24) % 24);
+  }
+  t -= span;
+  start.minute = static_cast<int>(t / 60000);
+  start.second = static_cast<int>(t % 60000 / 1000);
+  start.millisecond = static_cast<int>(t % 1000);
+  return start;
+}
+
 CTrend::CTrend(IOsciDrives& drives) : m_drives(drives), m_stStart(UtcNow()) {}
 
 CTrend::~CTrend() = default;
@@ -129,20 +144,7 @@ void CTrend::UnrollRing() {
     if (m_nFilled != kRing) return;
     newest = m_nNewest;
   }
-  // The start time goes back by one full ring. A ring longer than an hour (periods above
-  // 180 ms) borrows as many hours as it needs; the hour itself is read by nobody.
-  const std::int64_t span = static_cast<std::int64_t>(m_nPeriodMs.load()) * kRing / kOsciPacketSamples;
-  platform::LocalTime start = UtcNow();
-  std::int64_t t = (static_cast<std::int64_t>(start.minute) * 60 + start.second) * 1000 + start.millisecond;
-  if (span > 0 && t < span) {
-    const std::int64_t hours = (span - t + kHourMs - 1) / kHourMs;
-    t += hours * kHourMs;
-    start.hour = static_cast<int>(((start.hour - hours) % 24 + 24) % 24);
-  }
-  t -= std::max<std::int64_t>(span, 0);
-  start.minute = static_cast<int>(t / 60000);
-  start.second = static_cast<int>(t % 60000 / 1000);
-  start.millisecond = static_cast<int>(t % 1000);
+  const platform::LocalTime start = OsciUnrolledStart(UtcNow(), m_nPeriodMs.load());
   SetStartTime(start);
 
   const std::int32_t oldest = (newest < 0 ? newest + kRing : newest) + 1;

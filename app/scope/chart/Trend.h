@@ -40,7 +40,12 @@ std::int32_t OsciSegmentPackets(std::int32_t channels);
 // Samples across the plot for a span in seconds and a packet period in ms: span x 1000 x 64
 // in single precision, truncated, then divided by the period (2.3 s at 32 ms: 4,600).
 std::int32_t OsciSamplesPerScreen(float spanSec, std::int32_t periodMs);
-// Ring index of the last sample of packet `seq` (the ring's last index for every 20,000th).
+// The start time of a full ring that ends at nowUtc, packets of periodMs: one ring's duration
+// earlier, minute, second and millisecond; as many hours borrowed as the ring spans (periods
+// above 180 ms need more than one), the hour wrapping within the day.
+platform::LocalTime OsciUnrolledStart(platform::LocalTime nowUtc, std::int32_t periodMs);
+// Ring index of the last sample of packet `seq`; -1 (standing for the ring's last index) for
+// every 20,000th packet.
 std::int32_t OsciPacketEndIndex(std::uint32_t seq);
 
 class CTrend {

@@ -23,8 +23,10 @@ class FakeOsciDrives : public IOsciDrives {
 class TrendTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { InitOsciStore(); }
-  void SetUp() override {
-    // Only the records a test used need setting up again; the rest are still fresh.
+  void SetUp() override { Fresh(); }
+  // A new chart over records and rings as after start-up. Only the records a test used need
+  // resetting (a full clear of all 20 rings is slow under the sanitizers).
+  void Fresh() {
     for (int k = 0; k < kOsciChannelSlots; ++k)
       if (g_OsciStore.Channel[k].bEnabled || g_OsciStore.Channel[k].bHasData) ResetOsciChannel(g_OsciStore.Channel, k);
     for (tagOsciSelect& s : g_OsciSelect) s = {};

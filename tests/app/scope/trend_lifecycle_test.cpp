@@ -94,7 +94,13 @@ TEST_F(TrendTest, UnrollPutsTheOldestSampleFirst) {
   RebuildOsciBlocks(0);
   trend->SetIndexes(99, kRing);
   trend->m_nPeriodMs = 32;
-  trend->UnrollRing();
+  {
+    platform::ManualClock clock(1'772'359'200'000LL + 5'000);  // 2026-03-01 10:00:05 UTC
+    trend->UnrollRing();
+  }
+  EXPECT_EQ(trend->GetStartTime().hour, 9);
+  EXPECT_EQ(trend->GetStartTime().minute, 49);
+  EXPECT_EQ(trend->GetStartTime().second, 25);
   EXPECT_EQ(Cell(0, 0), 100);
   EXPECT_EQ(Cell(0, kRing - 1), 99);
   EXPECT_EQ(Cell(0, kRing - 100), 0);
@@ -107,28 +113,27 @@ TEST_F(TrendTest, UnrollPutsTheOldestSampleFirst) {
 }
 
 struct StartBack {
-  int minute, second, millisecond;
+  int period;
+  int hour, minute, second, millisecond;
   int wantHour, wantMinute, wantSecond, wantMillisecond;
 };
 
 // A full ring at 32 ms a packet spans 640,000 ms; the start time goes back by that much,
-// borrowing an hour when needed.
-TEST_F(TrendTest, UnrollComputesTheStartTimeBack) {
+// borrowing an hour when needed; at 400 ms a ring spans 8,000,000 ms, more than two hours.
+TEST(TrendSizes, TheUnrolledStartLiesOneRingEarlier) {
   const StartBack cases[] = {
-      {0, 5, 0, 9, 49, 25, 0},
-      {20, 0, 0, 10, 9, 20, 0},
-      {10, 40, 250, 10, 0, 0, 250},
+      {32, 10, 0, 5, 0, 9, 49, 25, 0},      {32, 10, 20, 0, 0, 10, 9, 20, 0},
+      {32, 10, 10, 40, 250, 10, 0, 0, 250}, {32, 0, 1, 0, 0, 23, 50, 20, 0},
+      {400, 10, 0, 0, 0, 7, 46, 40, 0},     {0, 10, 3, 4, 5, 10, 3, 4, 5},
   };
-  Use(0, 1, 0, 0x7000);
   for (const StartBack& t : cases) {
-    SCOPED_TRACE(t.minute);
-    // 2026-03-01 10:mm:ss.mmm UTC
-    const std::int64_t at = 1'772'359'200'000LL + ((t.minute * 60LL + t.second) * 1000 + t.millisecond);
-    platform::ManualClock clock(at);
-    trend->SetIndexes(kRing - 1, kRing);
-    trend->m_nPeriodMs = 32;
-    trend->UnrollRing();
-    const platform::LocalTime s = trend->GetStartTime();
+    platform::LocalTime now;
+    now.hour = t.hour;
+    now.minute = t.minute;
+    now.second = t.second;
+    now.millisecond = t.millisecond;
+    const platform::LocalTime s = OsciUnrolledStart(now, t.period);
+    SCOPED_TRACE(testing::Message() << t.period << " ms at " << t.hour << ":" << t.minute << ":" << t.second);
     EXPECT_EQ(s.hour, t.wantHour);
     EXPECT_EQ(s.minute, t.wantMinute);
     EXPECT_EQ(s.second, t.wantSecond);

@@ -26,7 +26,7 @@ TEST_F(TrendTest, APacketLandsWhereItsSequenceNumberSays) {
   };
   for (const Placement& t : cases) {
     SCOPED_TRACE(t.seq);
-    trend->ClearData();
+    Fresh();
     Use(0, 1, 0, 0x7000);
     trend->AddPacket(Body(0, 500), t.seq);
     for (int i = 0; i < 64; ++i) ASSERT_EQ(Cell(0, t.position + i), 500 + i);
@@ -71,7 +71,7 @@ TEST_F(TrendTest, PacketsOfNoChannelOrOlderThanTheNewestAreDropped) {
   };
   for (const Refusal& t : cases) {
     SCOPED_TRACE(t.what);
-    trend->ClearData();
+    Fresh();
     Use(0, 1, 0, 0x7000);
     trend->AddPacket(Body(0, 100), 10);
     trend->AddPacket(Body(t.channel, 3000), t.seq);
@@ -175,7 +175,7 @@ TEST_F(TrendTest, TheCommonNewestFollowsTheOnlineChannels) {
   };
   for (const Holdback& t : cases) {
     SCOPED_TRACE(t.what);
-    trend->ClearData();
+    Fresh();
     Use(0, 1, 0, 0x7000);
     Use(1, 2, 0, 0x7000);
     drives.online[1] = true;
