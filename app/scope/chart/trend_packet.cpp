@@ -27,19 +27,25 @@ void WidenRange(tagOsciChannel& c, tagOsciBlockRange r) {
   OsciStatStore(c.nMin, std::min(OsciStatLoad(c.nMin), r.nMin));
 }
 
-// Writes 64 values into ring k from position p and returns their range.
+// Writes 64 values into ring k from position p and records their range for the block. The
+// range is worked out by the caller from the plain words, where the compiler can vectorise it;
+// the cells themselves are atomics and are stored one by one.
 template <class Value>
-tagOsciBlockRange StoreSamples(int k, std::int32_t p, const std::uint16_t* words, Value value) {
+void StoreSamples(int k, std::int32_t p, const std::uint16_t* words, Value value, tagOsciBlockRange range) {
   std::int32_t* ring = g_OsciStore.Ring[k] + p;
-  tagOsciBlockRange r = kOsciEmptyBlock;
-  for (int i = 0; i < kOsciPacketSamples; ++i) {
-    const std::int32_t v = value(words[i]);
-    OsciCellStore(ring[i], v);
-    r.nMin = std::min(r.nMin, v);
-    r.nMax = std::max(r.nMax, v);
+  for (int i = 0; i < kOsciPacketSamples; ++i) OsciCellStore(ring[i], value(words[i]));
+  OsciBlockStore(g_OsciBlocks[k][p / kOsciPacketSamples], range);
+}
+
+template <class Word>
+tagOsciBlockRange WordRange(const std::uint16_t* words) {
+  Word lo = static_cast<Word>(words[0]), hi = lo;
+  for (int i = 1; i < kOsciPacketSamples; ++i) {
+    const Word v = static_cast<Word>(words[i]);
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
   }
-  OsciBlockStore(g_OsciBlocks[k][p / kOsciPacketSamples], r);
-  return r;
+  return {lo, hi};
 }
 
 }  // namespace
@@ -85,14 +91,25 @@ void CTrend::AddPacket(const tagEthernetOscilloBody& body, std::uint32_t s) {
   }
 
   if (!fanOut) {
-    WidenRange(ch, StoreSamples(c, p, w, word));
+    const tagOsciBlockRange range = isSigned ? WordRange<std::int16_t>(w) : WordRange<std::uint16_t>(w);
+    StoreSamples(c, p, w, word, range);
+    WidenRange(ch, range);
   } else {
+    // A bit is 1 somewhere in the packet when it is set in the OR of all words, 1 everywhere
+    // when it is set in their AND.
+    std::uint16_t any = 0, all = 0xFFFF;
+    for (int i = 0; i < kOsciPacketSamples; ++i) {
+      any = static_cast<std::uint16_t>(any | w[i]);
+      all = static_cast<std::uint16_t>(all & w[i]);
+    }
     for (int k = 0; k < kOsciChannelSlots; ++k) {
       tagOsciChannel& r = records[k];
       if (k != c && !SharesWord(r, ch)) continue;
       SetLastSeq(r, s);
       const int bit = r.nBit & 15;
-      WidenRange(r, StoreSamples(k, p, w, [bit](std::uint16_t v) { return static_cast<std::int32_t>((v >> bit) & 1); }));
+      const tagOsciBlockRange range{(all >> bit) & 1, (any >> bit) & 1};
+      StoreSamples(k, p, w, [bit](std::uint16_t v) { return static_cast<std::int32_t>((v >> bit) & 1); }, range);
+      WidenRange(r, range);
     }
   }
 
