@@ -94,27 +94,46 @@ BENCHMARK(BM_AddPacket)
     ->Args({20, 1})
     ->MinTime(1.0);
 
+// The receive thread: stores 10 word channels as fast as it can, timing every AddPacket, until
+// it is stopped and joined.
+class StoringThread {
+ public:
+  static constexpr int kChannels = 10;
+  explicit StoringThread(CTrend& trend, bool yield) {
+    UseChannels(kChannels, false);
+    m_times.reserve(1 << 22);
+    m_thread = std::thread([this, &trend, yield] {
+      tagEthernetOscilloBody body = Body();
+      for (std::uint32_t seq = 0; !m_stop.load(std::memory_order_relaxed); ++seq) {
+        for (int c = 0; c < kChannels; ++c) {
+          body.channel = static_cast<std::uint16_t>(c);
+          const auto t = std::chrono::steady_clock::now();
+          trend.AddPacket(body, seq);
+          if (m_times.size() < m_times.capacity()) m_times.push_back(NsSince(t));
+        }
+        if (yield) std::this_thread::yield();
+      }
+    });
+  }
+  // Stops the thread and hands over the times it took.
+  std::vector<double>& Join() {
+    m_stop = true;
+    m_thread.join();
+    return m_times;
+  }
+
+ private:
+  std::atomic<bool> m_stop{false};
+  std::vector<double> m_times;
+  std::thread m_thread;
+};
+
 // The receive thread stores 10 channels as fast as it can; the benchmark thread reads the
 // indexes, as drawing does, and times each call.
 void BM_ChartLock(benchmark::State& state) {
-  constexpr int kChannels = 10;
-  UseChannels(kChannels, false);
   AllOnline drives;
   CTrend trend(drives);
-  std::atomic<bool> stop{false};
-  std::vector<double> store;
-  store.reserve(1 << 22);
-  std::thread writer([&] {
-    tagEthernetOscilloBody body = Body();
-    for (std::uint32_t seq = 0; !stop.load(std::memory_order_relaxed); ++seq) {
-      for (int c = 0; c < kChannels; ++c) {
-        body.channel = static_cast<std::uint16_t>(c);
-        const auto t = std::chrono::steady_clock::now();
-        trend.AddPacket(body, seq);
-        if (store.size() < store.capacity()) store.push_back(NsSince(t));
-      }
-    }
-  });
+  StoringThread writer(trend, false);
   std::vector<double> read;
   read.reserve(1 << 22);
   std::int64_t sum = 0;
@@ -125,8 +144,7 @@ void BM_ChartLock(benchmark::State& state) {
     if (read.size() < read.capacity()) read.push_back(ns);
     sum += x.nNewest;
   }
-  stop = true;
-  writer.join();
+  std::vector<double>& store = writer.Join();
   benchmark::DoNotOptimize(sum);
   state.counters["read_p50_ns"] = Percentile(read, 0.50);
   state.counters["read_p99_ns"] = Percentile(read, 0.99);
@@ -139,28 +157,11 @@ BENCHMARK(BM_ChartLock)->MinTime(1.0)->UseRealTime();
 // ClearData while the receive thread stores 10 channels: its time, and AddPacket's p99 and
 // longest time meanwhile (the longest includes the writer being scheduled out on a busy machine).
 void BM_ClearWhileStoring(benchmark::State& state) {
-  constexpr int kChannels = 10;
-  UseChannels(kChannels, false);
   AllOnline drives;
   CTrend trend(drives);
-  std::atomic<bool> stop{false};
-  std::vector<double> store;
-  store.reserve(1 << 22);
-  std::thread writer([&] {
-    tagEthernetOscilloBody body = Body();
-    for (std::uint32_t seq = 0; !stop.load(std::memory_order_relaxed); ++seq) {
-      for (int c = 0; c < kChannels; ++c) {
-        body.channel = static_cast<std::uint16_t>(c);
-        const auto t = std::chrono::steady_clock::now();
-        trend.AddPacket(body, seq);
-        if (store.size() < store.capacity()) store.push_back(NsSince(t));
-      }
-      std::this_thread::yield();
-    }
-  });
+  StoringThread writer(trend, true);
   for (auto _ : state) trend.ClearData();
-  stop = true;
-  writer.join();
+  std::vector<double>& store = writer.Join();
   state.counters["add_p99_ns"] = Percentile(store, 0.99);
   state.counters["add_max_us"] = store.empty() ? 0 : *std::max_element(store.begin(), store.end()) / 1000.0;
 }
