@@ -12,6 +12,9 @@ constexpr std::int32_t kRing = kOsciRingLength;
 constexpr std::int32_t kCatchUpPackets = 30;
 
 bool IsBitKind(std::int32_t kind) { return kind == 1 || kind == 2; }
+// Bit `bit` of a status word; a bit number beyond 15 (only a damaged record has one) is taken
+// modulo 16 rather than shifted out of range.
+std::int32_t BitOf(std::uint16_t word, std::int32_t bit) { return (word >> (bit & 15)) & 1; }
 
 std::uint32_t LastSeq(const tagOsciChannel& c) { return static_cast<std::uint32_t>(OsciStatLoad(c.nLastSeq)); }
 void SetLastSeq(tagOsciChannel& c, std::uint32_t s) { OsciStatStore(c.nLastSeq, static_cast<std::int32_t>(s)); }
@@ -82,9 +85,8 @@ void CTrend::AddPacket(const tagEthernetOscilloBody& body, std::uint32_t s) {
         tagOsciChannel& r = records[k];
         if (k == c || !SharesWord(r, ch)) continue;
         SetLastSeq(r, s);
-        const std::int32_t bit = (w[0] >> r.nBit) & 1;
-        OsciStatStore(r.nMax, bit);
-        OsciStatStore(r.nMin, bit);
+        OsciStatStore(r.nMax, BitOf(w[0], r.nBit));
+        OsciStatStore(r.nMin, BitOf(w[0], r.nBit));
       }
     }
     OsciStatStore(ch.bHasData, 1);
@@ -106,9 +108,9 @@ void CTrend::AddPacket(const tagEthernetOscilloBody& body, std::uint32_t s) {
       tagOsciChannel& r = records[k];
       if (k != c && !SharesWord(r, ch)) continue;
       SetLastSeq(r, s);
-      const int bit = r.nBit & 15;
-      const tagOsciBlockRange range{(all >> bit) & 1, (any >> bit) & 1};
-      StoreSamples(k, p, w, [bit](std::uint16_t v) { return static_cast<std::int32_t>((v >> bit) & 1); }, range);
+      const std::int32_t bit = r.nBit;
+      const tagOsciBlockRange range{BitOf(all, bit), BitOf(any, bit)};
+      StoreSamples(k, p, w, [bit](std::uint16_t v) { return BitOf(v, bit); }, range);
       WidenRange(r, range);
     }
   }

@@ -146,6 +146,14 @@ TEST_F(TrendTest, BitChannelsFanOutFromOneStatusWord) {
   EXPECT_EQ(g_OsciStore.Channel[0].nMax, 1);
   EXPECT_EQ(g_OsciStore.Channel[1].nMax, 1);
 
+  // A bit number beyond 15 can only come from a damaged trend file; it is taken modulo 16.
+  Use(5, 1, 1, 0x7020, 35);
+  body.channel = 5;
+  trend->AddPacket(body, 1);
+  EXPECT_EQ(Cell(5, 64 + 8), 1);
+  EXPECT_EQ(Cell(5, 64 + 7), 0);
+  EXPECT_EQ(g_OsciStore.Channel[5].nMax, 1);
+
   g_bOsciFaultUpload = 1;
   trend->AddPacket(Body(0, 40), 2);
   EXPECT_EQ(Cell(0, 128), 40);
