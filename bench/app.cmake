@@ -8,3 +8,9 @@ if(TARGET kvmodel AND TARGET KVCommunicate AND TARGET KVFileBase AND TARGET driv
   target_compile_definitions(bench_app PRIVATE KV_BENCH_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   add_dependencies(bench_app drivesim kv_runtime_data)
 endif()
+# The oscilloscope's sample ingestion (no drives, no Qt).
+if(TARGET kvscope)
+  kv_benchmark(bench_scope
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_scope_ingest.cpp ${CMAKE_CURRENT_LIST_DIR}/alloc_count.cpp
+    LIBS kvscope)
+endif()

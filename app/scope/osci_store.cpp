@@ -5,6 +5,7 @@
 
 tagOsciStore g_OsciStore;
 tagOsciSelect g_OsciSelect[kOsciChannelSlots];
+tagOsciBlockRange g_OsciBlocks[kOsciChannelSlots][kOsciRingPackets];
 
 std::atomic<std::int32_t> g_bOsciRunning{0};
 std::atomic<std::int32_t> g_bOsciFaultUpload{0};
@@ -27,10 +28,6 @@ const COLORREF kOsciDefaultColours[kOsciChannelSlots] = {
 
 namespace {
 
-void FillRing(int k) {
-  std::fill(std::begin(g_OsciStore.Ring[k]), std::end(g_OsciStore.Ring[k]), kOsciNoSample);
-}
-
 // Every field zero, then the non-zero values of a free record. The store is the only owner of
 // the rings, so the ring pointer always names the record's own ring.
 void ClearRecord(tagOsciChannel& c, int k, bool withKindAndRadix, bool withRadix) {
@@ -50,10 +47,60 @@ void ClearTexts() {
   g_OsciStore.szTrendFile[0] = 0;
 }
 
-// Before main, as the oscilloscope expects its store ready when the first view opens.
-const bool g_storeInitialised = (InitOsciStore(), true);
+bool InRing(int k) { return k >= 0 && k < kOsciChannelSlots; }
 
 }  // namespace
+
+void ClearOsciRing(int k) {
+  if (!InRing(k)) return;
+  for (std::int32_t& cell : g_OsciStore.Ring[k]) OsciCellStore(cell, kOsciNoSample);
+  for (tagOsciBlockRange& b : g_OsciBlocks[k]) OsciBlockStore(b, kOsciEmptyBlock);
+}
+
+void RebuildOsciBlocks(int k) {
+  if (!InRing(k)) return;
+  const std::int32_t* ring = g_OsciStore.Ring[k];
+  for (int b = 0; b < kOsciRingPackets; ++b) {
+    tagOsciBlockRange r = kOsciEmptyBlock;
+    for (int i = b * kOsciPacketSamples; i < (b + 1) * kOsciPacketSamples; ++i) {
+      const std::int32_t v = OsciCellLoad(ring[i]);
+      if (v == kOsciNoSample) continue;
+      r.nMin = std::min(r.nMin, v);
+      r.nMax = std::max(r.nMax, v);
+    }
+    OsciBlockStore(g_OsciBlocks[k][b], r);
+  }
+}
+
+bool OsciRingRange(int k, std::int32_t first, std::int32_t count, std::int32_t* lo, std::int32_t* hi) {
+  if (!InRing(k) || count <= 0) return false;
+  count = std::min(count, kOsciRingLength);
+  std::int32_t i = ((first % kOsciRingLength) + kOsciRingLength) % kOsciRingLength;
+  const std::int32_t* ring = g_OsciStore.Ring[k];
+  tagOsciBlockRange r = kOsciEmptyBlock;
+  while (count > 0) {
+    if (i % kOsciPacketSamples == 0 && count >= kOsciPacketSamples) {
+      const tagOsciBlockRange b = OsciBlockLoad(g_OsciBlocks[k][i / kOsciPacketSamples]);
+      r.nMin = std::min(r.nMin, b.nMin);
+      r.nMax = std::max(r.nMax, b.nMax);
+      i += kOsciPacketSamples;
+      count -= kOsciPacketSamples;
+    } else {
+      const std::int32_t v = OsciCellLoad(ring[i]);
+      if (v != kOsciNoSample) {
+        r.nMin = std::min(r.nMin, v);
+        r.nMax = std::max(r.nMax, v);
+      }
+      ++i;
+      --count;
+    }
+    if (i == kOsciRingLength) i = 0;
+  }
+  if (r.nMin > r.nMax) return false;
+  if (lo) *lo = r.nMin;
+  if (hi) *hi = r.nMax;
+  return true;
+}
 
 void InitOsciStore() {
   g_OsciStore.nZoomSavedNewest = 0;
@@ -64,7 +111,7 @@ void InitOsciStore() {
   std::memset(g_OsciStore.ZoomRange, 0, sizeof g_OsciStore.ZoomRange);
   std::copy(std::begin(kOsciDefaultColours), std::end(kOsciDefaultColours), g_OsciStore.crDefault);
   for (int k = 0; k < kOsciChannelSlots; ++k) {
-    FillRing(k);
+    ClearOsciRing(k);
     ClearRecord(g_OsciStore.Channel[k], k, false, false);
   }
   tagOsciChannel& scratch = g_OsciStore.Channel[kOsciChannelSlots];
@@ -76,12 +123,12 @@ void InitOsciStore() {
 void ResetOsciChannel(tagOsciChannel* channels, int k) {
   if (!channels || k < 0 || k >= kOsciChannelSlots) return;
   ClearRecord(channels[k], k, true, true);
-  FillRing(k);
+  ClearOsciRing(k);
 }
 
 void ResetOsciStore() {
   for (int k = 0; k < kOsciChannelSlots; ++k) {
-    FillRing(k);
+    ClearOsciRing(k);
     ClearRecord(g_OsciStore.Channel[k], k, true, false);
   }
   ClearTexts();

@@ -1,12 +1,19 @@
 #pragma once
 // The oscilloscope's global sample store, its channel records, the table of selected signals and
 // the oscilloscope flags that the rest of the program reads. The store is one static block: it
-// exists for the whole run and is never allocated while sampling. Texts are UTF-16 with the
-// widths of the record layout (at most width - 1 units, always terminated); OsciText* convert.
-// No Qt here, so the drive model and its tests use these declarations headless.
+// exists for the whole run and is never allocated while sampling; main() sets it up before
+// anything else runs (InitOsciStore). Texts are UTF-16 with the widths of the record layout (at
+// most width - 1 units, always terminated); OsciText* convert. No Qt here, so the drive model,
+// the chart engine and their tests use these declarations headless.
+//
+// The receive thread writes ring cells while the user-interface thread draws them, so every
+// cell is read and written through OsciCellLoad/OsciCellStore (relaxed atomics: a reader may see
+// a packet half stored for one frame, never a torn value). The same holds for the statistics
+// the chart engine keeps in the channel records (nLastSeq, nMax, nMin, bHasData): OsciStat*.
 #include "platform/wintypes.h"
 
 #include <atomic>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,6 +28,13 @@ constexpr int kOsciReferenceSlots = 8;
 constexpr int kOsciNoRow = 1'280'000;       // nRow of a record bound to no signal row
 constexpr int kOsciNoLink = 3;              // nLinkType of a record bound to no drive
 constexpr int kOsciDeletedDrive = 128;      // nDriveNo after the main frame deleted the drive
+// Drive numbers a channel or key may name: positions 0..125 of the drive list. The key keeps the
+// number in 8 bits and 128 marks a deleted drive, so a drive further down the list cannot be
+// sampled; the place where a drive is chosen refuses it with a message.
+constexpr int kOsciMaxDriveNo = 126;
+constexpr bool IsOsciDriveNo(int driveNo) { return driveNo >= 1 && driveNo <= kOsciMaxDriveNo; }
+constexpr int kOsciPacketSamples = 64;
+constexpr int kOsciRingPackets = kOsciRingLength / kOsciPacketSamples;  // 20,000
 
 struct tagOsciChannel {
   char16_t szName[100];  // drive name, a backslash, signal name
@@ -86,6 +100,15 @@ struct tagOsciStore {
   tagOsciZoomRange ZoomRange[kOsciChannelSlots];
 };
 
+// Smallest and largest sample of one 64-sample block of a ring (the place of one packet), kept
+// as samples are stored so that drawing a column costs what the screen shows. A block without
+// a sample has nMin > nMax.
+struct tagOsciBlockRange {
+  std::int32_t nMin;
+  std::int32_t nMax;
+};
+constexpr tagOsciBlockRange kOsciEmptyBlock{INT32_MAX, INT32_MIN};
+
 struct tagOsciSelect {
   std::uint32_t nKey;  // drive number << 24 | bit number << 16 | row; 0 = free
   std::uint32_t bNew;  // 1 = chosen, its channel record not made yet
@@ -101,6 +124,33 @@ constexpr int OsciKeyRow(std::uint32_t key) { return static_cast<int>(key & 0xFF
 
 extern tagOsciStore g_OsciStore;
 extern tagOsciSelect g_OsciSelect[kOsciChannelSlots];
+// Block ranges of ring k: g_OsciBlocks[k][position / 64]; cleared with the rings.
+extern tagOsciBlockRange g_OsciBlocks[kOsciChannelSlots][kOsciRingPackets];
+
+inline std::int32_t OsciCellLoad(const std::int32_t& cell) {
+  return std::atomic_ref<std::int32_t>(const_cast<std::int32_t&>(cell)).load(std::memory_order_relaxed);
+}
+inline void OsciCellStore(std::int32_t& cell, std::int32_t v) {
+  std::atomic_ref<std::int32_t>(cell).store(v, std::memory_order_relaxed);
+}
+inline std::int32_t OsciStatLoad(const std::int32_t& field) { return OsciCellLoad(field); }
+inline void OsciStatStore(std::int32_t& field, std::int32_t v) { OsciCellStore(field, v); }
+inline tagOsciBlockRange OsciBlockLoad(const tagOsciBlockRange& b) {
+  return {OsciCellLoad(b.nMin), OsciCellLoad(b.nMax)};
+}
+inline void OsciBlockStore(tagOsciBlockRange& b, tagOsciBlockRange v) {
+  OsciCellStore(b.nMin, v.nMin);
+  OsciCellStore(b.nMax, v.nMax);
+}
+
+// Fills ring k with the no-sample value and empties its block ranges.
+void ClearOsciRing(int k);
+// Recomputes the block ranges of ring k from its cells (after the rings were written other than
+// sample by sample, as a trend file does when it loads).
+void RebuildOsciBlocks(int k);
+// Smallest and largest sample of ring k over count positions from first on (running over the
+// ring's end), missing samples left out; false when the stretch holds no sample.
+bool OsciRingRange(int k, std::int32_t first, std::int32_t count, std::int32_t* lo, std::int32_t* hi);
 
 // Flags shared with the main frame and the drive code. Read on several threads.
 extern std::atomic<std::int32_t> g_bOsciRunning;          // sampling runs on some drive
@@ -115,7 +165,8 @@ extern std::string g_strOsciAutoSaveDir;
 // Default colour of each channel slot (0x00BBGGRR).
 extern const COLORREF kOsciDefaultColours[kOsciChannelSlots];
 
-// Store initialisation; runs once before main. Safe to call again (tests).
+// Store initialisation; main() calls it once before the program starts. Safe to call again
+// (tests).
 void InitOsciStore();
 // Resets record k (0..19) of the channel array and fills ring k with the no-sample value.
 void ResetOsciChannel(tagOsciChannel* channels, int k);

@@ -1,4 +1,5 @@
 // kelo-vantix: runs the start-up steps, the event loop and the shut-down steps in order.
+#include "app/scope/osci_store.h"
 #include "app/shell/KeloVantixApp.h"
 #include "app/shell/shell_message.h"
 
@@ -6,6 +7,7 @@
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
+  InitOsciStore();
   QApplication app(argc, argv);
   QApplication::setOrganizationName(WORKSPACE_MAKER);
 
