@@ -11,14 +11,6 @@
 
 namespace {
 
-const tagFunCode* EntryOf(const CMachine& drive, int group, int index) {
-  if (group < 0 || group >= kDriveGroups || index < 0) return nullptr;
-  const tagModelTables* tables = FindModelTables(drive.GetModelName(), drive.GetVersion());
-  if (!tables) return nullptr;
-  const tagFunGroup& g = tables->groups[static_cast<std::size_t>(group)];
-  return index < g.count ? &g.entries[static_cast<std::size_t>(index)] : nullptr;
-}
-
 bool HoldsRecord(CConverterFile& store, const tagValueInfo& record) {
   const int count = store.GetModifyCount();
   for (int k = 0; k < count; ++k) {
@@ -37,6 +29,14 @@ std::string StoredValueText(const CMachine& drive, const tagFunCode& code, int g
 }
 
 }  // namespace
+
+const tagFunCode* ParaEntryOf(const CMachine& drive, int group, int index) {
+  if (group < 0 || group >= kDriveGroups || index < 0) return nullptr;
+  const tagModelTables* tables = FindModelTables(drive.GetModelName(), drive.GetVersion());
+  if (!tables) return nullptr;
+  const tagFunGroup& g = tables->groups[static_cast<std::size_t>(group)];
+  return index < g.count ? &g.entries[static_cast<std::size_t>(index)] : nullptr;
+}
 
 std::string FormatParaCode(int group, int index) {
   char buf[32];
@@ -67,7 +67,7 @@ tagValueInfo MakeModifyRecord(int group, int index, std::uint16_t newRaw, std::u
 int RecordModification(CMachine* drive, const tagModifyTexts& texts) {
   int group = -1, index = -1;
   if (!drive || !SplitParaCode(texts.code, group, index)) return -1;
-  const tagFunCode* code = EntryOf(*drive, group, index);
+  const tagFunCode* code = ParaEntryOf(*drive, group, index);
   if (!code) return -1;
   const std::uint16_t newRaw = RawFromValueText(*code, texts.newText);
   const std::uint16_t oldRaw = RawFromValueText(*code, texts.oldText);
@@ -111,7 +111,7 @@ tagModifyRow MakeModifyRow(const CMachine& drive, const tagModifyTexts& texts) {
   row.oldText = texts.oldText;
   row.time = texts.time;
   int group = -1, index = -1;
-  const tagFunCode* code = SplitParaCode(texts.code, group, index) ? EntryOf(drive, group, index) : nullptr;
+  const tagFunCode* code = SplitParaCode(texts.code, group, index) ? ParaEntryOf(drive, group, index) : nullptr;
   if (!code) return row;
   row.image = ModifyRowImage(*code);
   row.name = code->name;
@@ -133,7 +133,7 @@ std::vector<tagModifyRow> ModifyRowsOf(const CMachine& drive) {
     tagModifyTexts texts;
     texts.code = FormatParaCode(group, index);
     texts.time = record->nStrings > 0 ? record->strings[0] : std::string();
-    if (const tagFunCode* code = EntryOf(drive, group, index)) {
+    if (const tagFunCode* code = ParaEntryOf(drive, group, index)) {
       texts.newText = StoredValueText(drive, *code, group, index, static_cast<std::uint16_t>(record->values[1]));
       texts.oldText = StoredValueText(drive, *code, group, index, static_cast<std::uint16_t>(record->values[2]));
     }

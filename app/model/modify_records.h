@@ -35,6 +35,10 @@ struct tagModifyRow {
   std::string defaultText;
 };
 
+// The table entry of code (group, index) of the drive's model and version; null when the model
+// has no such code.
+const tagFunCode* ParaEntryOf(const CMachine& drive, int group, int index);
+
 // "P%02d.%02d".
 std::string FormatParaCode(int group, int index);
 // Group and index of a code text "P<group>.<index>"; false when it is not one.

@@ -65,11 +65,7 @@ int OptionNumber(std::string_view s) {
 }
 
 const tagFunCode* EntryOf(const CMachine* drive, int group, int index) {
-  if (!drive || group < 0 || group >= kDriveGroups || index < 0) return nullptr;
-  const tagModelTables* tables = FindModelTables(drive->GetModelName(), drive->GetVersion());
-  if (!tables) return nullptr;
-  const tagFunGroup& g = tables->groups[static_cast<std::size_t>(group)];
-  return index < g.count ? &g.entries[static_cast<std::size_t>(index)] : nullptr;
+  return drive ? ParaEntryOf(*drive, group, index) : nullptr;
 }
 
 tagCommitOutcome Invalid(const tagValueCommit& c) {
