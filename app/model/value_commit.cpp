@@ -24,7 +24,7 @@ std::string_view Trimmed(std::string_view s) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A sign, digits, and an optional point with digits after it: nothing else.
-bool IsWholeNumberText(std::string_view s) {
+bool IsNumberText(std::string_view s) {
   std::size_t i = 0;
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
   const std::size_t first = i;
@@ -125,7 +125,7 @@ tagValueForm MakeValueForm(const tagFunCode& code, const std::string& text) {
       const double value = TextToDouble(t);
       if (magnitude <= 1) {
         // Shown and recorded is the number written, never a text it was read out of.
-        if (!IsWholeNumberText(t)) return form;
+        if (!IsNumberText(t)) return form;
         form.text = std::to_string(static_cast<long long>(std::fmax(std::fmin(std::round(value), 9.0e18), -9.0e18)));
       } else {
         char buf[64];
