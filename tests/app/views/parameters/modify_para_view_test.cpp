@@ -3,7 +3,6 @@
 // its help.
 #include "tests/app/model/commit/commit_fixture.h"
 
-#include "app/controls/treelist/TreeListColor.h"
 #include "app/views/parameters/FormviewModifyPara.h"
 #include "app/views/parameters/view_help.h"
 #include "filebase/ValueInfo.h"
