@@ -1,5 +1,7 @@
 #include "app/controls/TreeListCtrl.h"
 
+#include "app/controls/tree_list_hosts.h"
+
 #include "app/controls/treelist/TreeListData.h"
 
 #include <QString>
@@ -111,4 +113,34 @@ int CTreeListCtrl::GetItemImage(HTREEITEM hItem, int nCol) {
   item.cChildren = nCol;
   if (SendMessage(TVM_GETITEMW, 0, RecordParam(&item)) == 0) return -1;
   return item.iImage;
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(HTREEITEM hParent, HTREEITEM hAfter, int nImage) {
+  TVINSERTSTRUCTW ins{};
+  ins.hParent = hParent;
+  ins.hInsertAfter = hAfter;
+  ins.item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  ins.item.iImage = nImage;
+  ins.item.iSelectedImage = nImage;
+  return static_cast<HTREEITEM>(SendMessage(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+}
+
+BOOL CTreeListCtrl::DeleteItem(HTREEITEM hItem) {
+  return SendMessage(TVM_DELETEITEM, 0, static_cast<LPARAM>(hItem)) ? 1 : 0;
+}
+
+int CTreeListCtrl::GetRowCount() { return static_cast<int>(SendMessage(TLM_GETROWCOUNT)); }
+
+HTREEITEM CTreeListCtrl::GetItemOfRow(int nRow) {
+  return nRow < 0 ? 0 : static_cast<HTREEITEM>(SendMessage(TLM_GETITEMOFROW, 0, nRow));
+}
+
+HTREEITEM CTreeListCtrl::GetFocusItem() { return static_cast<HTREEITEM>(SendMessage(TVM_GETNEXTITEM, TLGN_FOCUS, 0)); }
+
+BOOL CTreeListCtrl::FocusItem(HTREEITEM hItem, int nCol) {
+  return SendMessage(TLM_FOCUSITEM, static_cast<WPARAM>(nCol), static_cast<LPARAM>(hItem)) ? 1 : 0;
+}
+
+BOOL CTreeListCtrl::SetCellBkColor(HTREEITEM hItem, int nCol, COLORREF color) {
+  return SendMessage(TLM_SETCELLBKCOLOR, CellParam(hItem, static_cast<UINT>(nCol)), static_cast<LPARAM>(color)) ? 1 : 0;
 }

@@ -54,4 +54,19 @@ class CTreeListCtrl : public TreeListWnd {
   LPCWSTR GetItemText(HTREEITEM hItem, int nCol);
   // The cell's image index, -1 on failure.
   int GetItemImage(HTREEITEM hItem, int nCol);
+
+  // TVM_INSERTITEMW of a row without text under hParent after hAfter (TVI_FIRST, TVI_LAST)
+  // with its image; the new item or 0.
+  HTREEITEM InsertItem(HTREEITEM hParent, HTREEITEM hAfter, int nImage);
+  // TVM_DELETEITEM of one item, or of every row for TVI_ROOT.
+  BOOL DeleteItem(HTREEITEM hItem);
+  // TLM_GETROWCOUNT and TLM_GETITEMOFROW (0 beyond the rows).
+  int GetRowCount();
+  HTREEITEM GetItemOfRow(int nRow);
+  // TVM_GETNEXTITEM with TLGN_FOCUS: the focused item, 0 without one.
+  HTREEITEM GetFocusItem();
+  // TLM_FOCUSITEM on the item (column -1: the row).
+  BOOL FocusItem(HTREEITEM hItem, int nCol = -1);
+  // TLM_SETCELLBKCOLOR of one cell.
+  BOOL SetCellBkColor(HTREEITEM hItem, int nCol, COLORREF color);
 };

@@ -131,6 +131,9 @@ class CMachine {
 
   // ---- Parameter values and addresses ----
   void StoreParaValue(int group, int index, std::uint16_t value);
+  // Puts back the value the latest StoreParaValue of the code replaced, when its write was
+  // never queued (saved and announced as a store is); false when nothing is kept for it.
+  bool RestoreStoredValue(int group, int index);
   void BindDataFile(const std::string& model, const std::string& version);
   bool ReadAllParas();
   int GetParaAddress(int group, int index) const;

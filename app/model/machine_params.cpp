@@ -4,6 +4,7 @@
 #include "app/model/drive_messages.h"
 #include "app/model/language_text.h"
 #include "app/model/param_values.h"
+#include "app/model/value_commit.h"
 #include "app/model/view_services.h"
 #include "filebase/ConverterFile.h"
 
@@ -33,6 +34,19 @@ void CMachine::CopyGroup(int group, std::uint16_t out[kDriveGroupSize]) const {
 
 void CMachine::StoreParaValue(int group, int index, std::uint16_t value) {
   StoreValue(group, index, value, true);
+}
+
+bool CMachine::RestoreStoredValue(int group, int index) {
+  std::uint16_t old = 0;
+  {
+    std::lock_guard lock(m_lock);
+    auto it = m_storedOld.find(group * 256 + index);
+    if (it == m_storedOld.end()) return false;
+    old = it->second;
+    m_storedOld.erase(it);
+  }
+  StoreValue(group, index, old, false);
+  return true;
 }
 
 void CMachine::StoreValue(int group, int index, std::uint16_t value, bool keepForWrite) {
@@ -340,16 +354,12 @@ void CMachine::FinishLimitCheck(const tagPendingLimit& done) {
       WriteRegister(l.reg, static_cast<std::uint16_t>(static_cast<long long>(raw) & 0xFFFF));
       return;
     }
-    // The commit touches a view: it runs on the user-interface thread, and only if this drive
-    // still exists then.
-    CMachine* self = this;
+    // The commit touches views: it runs on the user-interface thread, and only if this drive
+    // still exists then. It is this drive's commit whichever drive the views show by then.
     const std::uint64_t serial = m_serial;
-    const int group = l.group, index = l.index;
-    const std::string newText = l.newText, oldText = l.oldText;
-    PostToUiThread([self, serial, group, index, newText, oldText] {
-      if (!CMachine::IsLive(self, serial) || !g_pAllParaTabPane) return;
-      if (IFormViewMould* page = g_pAllParaTabPane->GetGroupPage(group))
-        page->ApplyValueText(self, group, index, newText, oldText);
+    const tagValueCommit commit{this, l.group, l.index, l.newText, l.oldText};
+    PostToUiThread([serial, commit] {
+      if (CMachine::IsLive(commit.drive, serial)) ApplyValueText(commit);
     });
     return;
   }

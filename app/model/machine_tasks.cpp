@@ -113,7 +113,11 @@ bool CMachine::WriteRegister(int reg, std::uint16_t value) {
   if (!queued && tracked) {
     std::lock_guard lock(m_lock);
     auto it = m_pendingWrites.find(reg);
-    if (it != m_pendingWrites.end() && --it->second.outstanding <= 0) m_pendingWrites.erase(it);
+    if (it != m_pendingWrites.end() && --it->second.outstanding <= 0) {
+      // The booking took over the value the store replaced; it is kept again for a restore.
+      m_storedOld[it->second.group * 256 + it->second.index] = it->second.oldValue;
+      m_pendingWrites.erase(it);
+    }
     m_bWritePending = m_pendingWrites.empty() ? 0 : 1;
   }
   return queued;

@@ -1,5 +1,7 @@
 #include "app/model/model_tables.h"
 
+#include "app/model/param_values.h"
+
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -199,13 +201,14 @@ bool CheckDecimal(const tagFunCode& e, const std::string& text, tagLimitValue& r
     points += c == '.';
   }
   if (minus > 1 || points > 1 || text.rfind(".", 0) == 0 || text.rfind("-.", 0) == 0) return false;
-  double value = std::strtod(text.c_str(), nullptr);
+  // Read as the commit reads it, with a point whatever locale the user interface set.
+  const double value = TextToDouble(text);
   r.minText = e.minText;
   r.maxText = e.maxText;
   if (StartsWithP(e.minText)) r.byReference = 1;
-  else if (value < std::strtod(e.minText.c_str(), nullptr)) return false;
+  else if (value < TextToDouble(e.minText)) return false;
   if (StartsWithP(e.maxText)) r.byReference = 1;
-  else if (value > std::strtod(e.maxText.c_str(), nullptr)) return false;
+  else if (value > TextToDouble(e.maxText)) return false;
   return true;
 }
 

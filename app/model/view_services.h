@@ -11,6 +11,8 @@
 #include <vector>
 
 class CMachine;
+struct tagValueCommit;
+struct tagModifyTexts;
 
 // ---- The user-interface thread ----
 
@@ -49,12 +51,11 @@ class IFormViewMould {
   virtual void UpdateValues(int groupIndex, int count) = 0;
   virtual void ShowCodeInfo() = 0;
   virtual void OnHelp() = 0;
-  // The value commit: converts the text by the parameter's kind and scale, stores it
-  // (CMachine::StoreParaValue), records the change, queues the register write, marks the row.
-  // drive is the drive the value was entered for; a page bound to another drive by now
-  // ignores the call.
-  virtual void ApplyValueText(CMachine* drive, int group, int index, const std::string& newText,
-                              const std::string& oldText) = 0;
+  // The value commit of a checked text for a code of the page's group (the model's
+  // ApplyValueText does the work); a page bound to another drive by now ignores the call.
+  virtual void ApplyValueText(const tagValueCommit& commit) = 0;
+  // The committed-value colour on the value cell of the code at index of the page's group.
+  virtual void MarkValueModified(int /*index*/) {}
 };
 
 class IFormviewParaEdit {
@@ -63,6 +64,8 @@ class IFormviewParaEdit {
   // The WM_DRIVE_PARAM lParam (group << 24 | first index << 16 | count).
   virtual void UpdateParamValues(LPARAM lParam) = 0;
   virtual void OnHelp() = 0;
+  // The committed-value colour on the code's value cell.
+  virtual void MarkValueModified(int /*group*/, int /*index*/) {}
 };
 
 class IAllParaTabPane {
@@ -85,6 +88,9 @@ class IFormviewModifyPara {
   virtual ~IFormviewModifyPara() = default;
   virtual void SetMachine(CMachine* drive) = 0;
   virtual void OnHelp() = 0;
+  // A change of drive was recorded: a row at the top when the view shows that drive, and as many
+  // of the oldest rows go as the store gave up oldest records for it.
+  virtual void AddRecordRow(CMachine* drive, const tagModifyTexts& texts, int droppedOldest) = 0;
 };
 
 class IFormViewRunParam {
@@ -103,6 +109,8 @@ class IFormViewSelectPara {
   virtual void UpdateValues(LPARAM lParam) = 0;      // WM_DRIVE_PARAM lParam
   virtual void RefreshRows() = 0;
   virtual void OnHelp() = 0;
+  // The committed-value colour on the value cell of the row whose mark is group << 16 | index.
+  virtual void MarkValueModified(int /*group*/, int /*index*/) {}
 };
 
 // ---- Status views ----

@@ -46,7 +46,7 @@ class FakeGroupPage : public QWidget, public IFormViewMould, public FakeView {
   void UpdateValues(int groupIndex, int count) override { Log("UpdateValues", Hex(groupIndex) + "," + std::to_string(count)); }
   void ShowCodeInfo() override { Log("ShowCodeInfo"); }
   void OnHelp() override {}
-  void ApplyValueText(CMachine*, int, int, const std::string&, const std::string&) override {}
+  void ApplyValueText(const tagValueCommit&) override {}
 };
 
 // Tab 0 the editing view, tab 1 the modified parameters, then one page per group 0 .. 49.
@@ -93,6 +93,7 @@ KV_FAKE_VIEW(FakeParaEdit, IFormviewParaEdit, g_pFormviewParaEdit, "ParaEdit")
 KV_FAKE_VIEW(FakeModifyPara, IFormviewModifyPara, g_pFormviewModifyPara, "ModifyPara")
   void SetMachine(CMachine* d) override { bound = d; Log("SetMachine", NameOf(d)); }
   void OnHelp() override {}
+  void AddRecordRow(CMachine*, const tagModifyTexts&, int) override {}
 };
 KV_FAKE_VIEW(FakeRunParam, IFormViewRunParam, g_pFormViewRunParam, "RunParam")
   void SetMachine(CMachine* d) override { bound = d; Log("SetMachine", NameOf(d)); }

@@ -1,35 +1,16 @@
 #include "drive_fixture.h"
 
+#include <cmath>
+
 namespace {
 
-struct Commit {
-  CMachine* drive;
-  int group, index;
-  std::string newText, oldText;
-};
-
-class FakePage : public IFormViewMould {
- public:
-  void UpdateValues(int, int) override {}
-  void ShowCodeInfo() override {}
-  void OnHelp() override {}
-  void ApplyValueText(CMachine* drive, int group, int index, const std::string& newText,
-                      const std::string& oldText) override {
-    commits.push_back({drive, group, index, newText, oldText});
-  }
-  std::vector<Commit> commits;
-};
-
-class FakePane : public IAllParaTabPane {
- public:
-  void SetMachine(CMachine*) override {}
-  int GetPageTabIndex(int) override { return -1; }
-  void UpdateGroupTabs() override {}
-  IFormViewMould* GetGroupPage(int group) override { return group == 1 ? &page : nullptr; }
-  IFormViewMould* GetCurrentGroupPage() override { return &page; }
-  void SetCurrentGroupPage(IFormViewMould*) override {}
-  FakePage page;
-};
+// The write a completed commit queued: register and value.
+std::vector<std::pair<std::uint32_t, std::uint16_t>> Writes(FakeLinkPort& port) {
+  std::vector<std::pair<std::uint32_t, std::uint16_t>> out;
+  for (const tagTaskItem& t : port.Tasks())
+    if (t.function == 6) out.emplace_back(t.reg, t.data[0]);
+  return out;
+}
 
 class MachineLimits : public DriveTest {
  protected:
@@ -51,12 +32,10 @@ class MachineLimits : public DriveTest {
     drive->m_pRecordStore = store.get();
     port.Attach(*drive, manager);
     drive->SetConnState(kConnOnline);
-    g_pAllParaTabPane = &pane;
     SetMessageBoxHook([this](const std::string& text) { boxes.push_back(text); });
     Drain();
   }
   void TearDown() override {
-    g_pAllParaTabPane = nullptr;
     drive.reset();
     store.reset();
     DriveTest::TearDown();
@@ -71,7 +50,6 @@ class MachineLimits : public DriveTest {
   FakeLinkPort::Manager manager;
   std::unique_ptr<CConverterFile> store;
   std::unique_ptr<CMachine> drive;
-  FakePane pane;
   std::vector<std::string> boxes;
 };
 
@@ -90,23 +68,19 @@ TEST_F(MachineLimits, OnlineReferenceIsReadThenDecides) {
     EXPECT_EQ(tasks[0].function, 3);
     ASSERT_TRUE(port.CompleteNext(kTaskResultOk, {20}));  // 2.0 at scale 10
     EXPECT_TRUE(drive->GetPendingLimits().empty());
-    // The commit touches a view, so it waits for the user-interface thread.
-    EXPECT_TRUE(pane.page.commits.empty());
+    // The commit touches views, so it waits for the user-interface thread.
+    EXPECT_TRUE(Writes(port).empty());
     ui.RunAll();
     const auto invalid = Posted(WM_DRIVE_MESSAGE);
     if (c.commits) {
-      ASSERT_EQ(pane.page.commits.size(), 1u);
-      EXPECT_EQ(pane.page.commits[0].drive, drive.get());
-      EXPECT_EQ(pane.page.commits[0].group, 1);
-      EXPECT_EQ(pane.page.commits[0].index, 3);
-      EXPECT_EQ(pane.page.commits[0].newText, c.value);
-      EXPECT_EQ(pane.page.commits[0].oldText, "5.0");
+      const auto raw = static_cast<std::uint16_t>(std::lround(std::stod(c.value) * 10));
+      EXPECT_EQ(drive->m_paraValue[1][3], raw);
+      EXPECT_EQ(Writes(port), (std::vector<std::pair<std::uint32_t, std::uint16_t>>{{0x0103u, raw}}));
       EXPECT_TRUE(invalid.empty());
     } else {
-      EXPECT_TRUE(pane.page.commits.empty());
+      EXPECT_TRUE(Writes(port).empty());
       EXPECT_EQ(invalid, std::vector<LPARAM>{InvalidValueLParam(1, 3)});
     }
-    pane.page.commits.clear();
     port.ClearTasks();
   }
 }
@@ -119,12 +93,12 @@ TEST_F(MachineLimits, OfflineUsesTheReferencedParameterItself) {
   drive->WriteWithRefLimits(Check(1, 5, "2.5", "1.0"));
   EXPECT_EQ(port.TaskCount(), 0u);
   ui.RunAll();
-  ASSERT_EQ(pane.page.commits.size(), 1u);
-  EXPECT_EQ(pane.page.commits[0].newText, "2.5");
+  EXPECT_EQ(Writes(port), (std::vector<std::pair<std::uint32_t, std::uint16_t>>{{0x0105u, 25}}));
+  Drain();
 
   drive->WriteWithRefLimits(Check(1, 5, "3.5", "1.0"));
   ui.RunAll();
-  EXPECT_EQ(pane.page.commits.size(), 1u);
+  EXPECT_EQ(Writes(port).size(), 1u);
   EXPECT_EQ(Posted(WM_DRIVE_MESSAGE), std::vector<LPARAM>{InvalidValueLParam(1, 5)});
   EXPECT_TRUE(drive->GetPendingLimits().empty());
 }
@@ -137,8 +111,7 @@ TEST_F(MachineLimits, OneReplyResolvesBothLimitsAndRepeatsWait) {
   EXPECT_TRUE(drive->GetPendingLimits().empty());
   ASSERT_TRUE(port.CompleteNext(kTaskResultOk, {20}));  // the second read finds no check
   ui.RunAll();
-  ASSERT_EQ(pane.page.commits.size(), 1u);
-  EXPECT_EQ(pane.page.commits[0].newText, "2.0");
+  EXPECT_EQ(Writes(port), (std::vector<std::pair<std::uint32_t, std::uint16_t>>{{0x0104u, 20}}));
 }
 
 TEST_F(MachineLimits, UnchangedOrUncheckableValues) {

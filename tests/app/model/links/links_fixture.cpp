@@ -34,6 +34,19 @@ std::string Describe(const std::vector<Frame>& frames) {
   return o.str();
 }
 
+Writable FindWritable(const char* model, int minScale, int room) {
+  const tagModelTables* t = FindModelTables(model, "");
+  for (int g = 0; t && g < FUN_GROUP_COUNT; ++g) {
+    for (int i = 0; i < t->groups[g].count; ++i) {
+      const tagFunCode& c = t->groups[g].entries[i];
+      if (c.attribute == 0 && c.kind == 1 && c.batchMode == 0 && !c.minByRef && !c.maxByRef && c.scale >= minScale &&
+          c.minimum >= 0 && c.minimum + room <= c.maximum && c.maximum < 0xFFFF)
+        return {g, i, c.minimum, c.maximum, c.scale};
+    }
+  }
+  return {};
+}
+
 // ---- RecordingPort ----
 
 bool RecordingPort::AddTask(CCommuManage* m, const tagTaskItem& task) {

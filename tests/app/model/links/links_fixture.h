@@ -47,6 +47,16 @@ inline bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// A decimal parameter of a model's tables that any write may change (not only at rest), with
+// plain numeric limits, a scale of at least minScale and at least room raw steps above the
+// minimum; group -1 when there is none.
+struct Writable {
+  int group = -1, index = -1;
+  int minimum = 0, maximum = 0;
+  int scale = 1;
+};
+Writable FindWritable(const char* model, int minScale, int room);
+
 // "device fn reg count result" lines, for failure messages.
 std::string Describe(const std::vector<Frame>& frames);
 

@@ -9,26 +9,6 @@
 namespace links_test {
 namespace {
 
-// A parameter any write may change (not only at rest), with plain numeric limits that leave
-// room on both sides.
-struct Writable {
-  int group = -1, index = -1;
-  int minimum = 0, maximum = 0;
-};
-
-Writable FindWritable(const char* model) {
-  const tagModelTables* t = FindModelTables(model, "");
-  for (int g = 0; g < FUN_GROUP_COUNT; ++g) {
-    for (int i = 0; i < t->groups[g].count; ++i) {
-      const tagFunCode& c = t->groups[g].entries[i];
-      if (c.attribute == 0 && c.kind == 1 && c.batchMode == 0 && !c.minByRef && !c.maxByRef && c.scale > 0 &&
-          c.minimum >= 0 && c.minimum + 2 <= c.maximum && c.maximum < 0xFFFF)
-        return {g, i, c.minimum, c.maximum};
-    }
-  }
-  return {};
-}
-
 bool Found(const std::vector<Frame>& frames, int function, int reg, int result) {
   return std::any_of(frames.begin(), frames.end(),
                      [&](const Frame& f) { return f.function == function && f.reg == reg && f.result == result; });
@@ -47,7 +27,7 @@ TEST_P(ParameterWrite, ReadsStoreValuesWritesReadBackOrRestore) {
   ASSERT_NO_FATAL_FAILURE(StartSim("ZQ150"));
   const std::string target = c.link == kLinkSerial ? "1" : "127.0.0.2";
   CMachine* drive = AddDrive("ZQ150", c.link, c.link == kLinkSerial ? 1 : kIp2);
-  const Writable w = FindWritable("ZQ150");
+  const Writable w = FindWritable("ZQ150", 1, 2);
   ASSERT_GE(w.group, 0);
   ASSERT_TRUE(Connect(*drive, c.link));
   ASSERT_TRUE(WaitPosted(drive, WM_DRIVE_MESSAGE, static_cast<LPARAM>(kDriveMsgOnline)));
@@ -112,7 +92,7 @@ class StoreBinding : public LinkTest, public ::testing::WithParamInterface<int> 
 TEST_P(StoreBinding, StoredValuesNeverOverwriteFreshOnes) {
   const int link = GetParam();
   ASSERT_NO_FATAL_FAILURE(StartSim("ZQ150"));
-  const Writable w = FindWritable("ZQ150");
+  const Writable w = FindWritable("ZQ150", 1, 2);
   CMachine* drive = AddDrive("ZQ150", link, link == kLinkSerial ? 1 : kIp2);
   // The store holds an older value of the parameter.
   CConverterFile* store = drive->m_pRecordStore;

@@ -1,0 +1,7 @@
+#include "app/views/parameters/view_size.h"
+
+#include <QWidget>
+
+void FitListToView(QWidget* view, QWidget* list) {
+  if (view && list) list->setGeometry(view->rect());
+}
