@@ -53,9 +53,11 @@ void CTrendPlot::SetCursors(std::int32_t a, std::int32_t b, bool update) {
   m_nCursorB = b;
   m_bCursorsMeet = static_cast<std::int64_t>(a) + b == PlotWidth() ? 1 : 0;
   if (!update) return;
+  // Before the first layout there are no plot points either: no fraction to keep.
+  const bool noWidth = m_nPlotPoints - 1 <= 0;
   const float w = static_cast<float>(m_nPlotPoints - 1);
-  m_fCursorA = m_nPlotPoints - 1 == 0 ? 0.0f : static_cast<float>(a) / w;
-  m_fCursorB = m_nPlotPoints - 1 == 0 ? 0.0f : static_cast<float>(b) / w;
+  m_fCursorA = noWidth ? 0.0f : static_cast<float>(a) / w;
+  m_fCursorB = noWidth ? 0.0f : static_cast<float>(b) / w;
   m_nCursorAIndex = GetCursorAIndex();
   m_nCursorBIndex = GetCursorBIndex();
 }

@@ -40,6 +40,9 @@ TEST(OsciColumnIndex, MapsColumnsToRingIndexes) {
 }
 
 TEST_F(PlotTest, PlotRectPlacesGrabZonesAndKeepsCursorFractions) {
+  plot->SetCursors(30, 40, true);  // before the first layout
+  EXPECT_EQ(plot->m_fCursorA, 0.0f);
+  EXPECT_EQ(plot->m_fCursorB, 0.0f);
   plot->SetPlotRect(100, 31, 900, 400, 0, 0, 1000, 426);
   EXPECT_EQ(plot->m_nPlotPoints, 801);
   EXPECT_EQ(plot->m_nCursorA, 0);  // first layout: both at their edges

@@ -49,7 +49,10 @@ class PlotTest : public TrendTest {
  protected:
   // Every text key the plot shows, with itself as its text.
   static void SetUpTestSuite() {
-    TrendTest::SetUpTestSuite();
+    // Setting up the store fills every ring, which the sanitizers make slow; the tests reset
+    // what they used, so once per run will do.
+    static const bool storeReady = (TrendTest::SetUpTestSuite(), true);
+    (void)storeReady;
     s_languageFile = (std::filesystem::temp_directory_path() / ("kv_plot_texts_" + std::to_string(::getpid()) + ".ini")).string();
     std::ofstream f(s_languageFile);
     f << "[String]\n";
