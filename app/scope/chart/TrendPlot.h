@@ -35,6 +35,14 @@ struct tagOsciPoint {
 // no width, a column right of the plot, before the oldest sample, or past the samples stored.
 std::int32_t OsciColumnIndex(std::int64_t e, std::int32_t w, const CTrend::tagChartIndexes& ix, bool live);
 
+// The newest index as a ring index: -1 stands for the last one, 1,279,999.
+std::int64_t OsciNewestIndex(const CTrend::tagChartIndexes& ix);
+// Age of the sample at ring index `index`: 0 for the newest, counting back over the ring's end.
+std::int64_t OsciSampleAge(std::int32_t index, const CTrend::tagChartIndexes& ix);
+// The column the sample at `index` is drawn in: R - age x w / S, raised to the left edge L.
+std::int32_t OsciIndexToX(std::int32_t index, const CTrend::tagChartIndexes& ix, std::int32_t left,
+                          std::int32_t right);
+
 // The value range a channel is drawn in: its zoom range while the chart is zoomed, else its
 // scale limits.
 struct tagOsciRange {

@@ -7,10 +7,14 @@ constexpr std::int64_t kRing = kOsciRingLength;
 
 }  // namespace
 
+std::int64_t OsciNewestIndex(const CTrend::tagChartIndexes& ix) {
+  return ix.nNewest < 0 ? ix.nNewest + kRing : ix.nNewest;
+}
+
 std::int32_t OsciColumnIndex(std::int64_t e, std::int32_t w, const CTrend::tagChartIndexes& ix, bool live) {
   // A column right of the plot would stand for samples newer than the newest.
   if (w <= 0 || e < 0) return -1;
-  const std::int64_t n = ix.nNewest < 0 ? ix.nNewest + kRing : ix.nNewest;  // -1 stands for the last index
+  const std::int64_t n = OsciNewestIndex(ix);
   std::int64_t idx = n - e * ix.nSamplesPerScreen / w;
   if (ix.nFilled >= kRing) {
     // A live ring runs on over its end into the older samples; a shown recording starts at 0.
@@ -20,6 +24,19 @@ std::int32_t OsciColumnIndex(std::int64_t e, std::int32_t w, const CTrend::tagCh
   }
   // Paging can leave the newest index one past the samples stored.
   return idx >= 0 && idx < kRing ? static_cast<std::int32_t>(idx) : -1;
+}
+
+std::int64_t OsciSampleAge(std::int32_t index, const CTrend::tagChartIndexes& ix) {
+  return ((OsciNewestIndex(ix) - index) % kRing + kRing) % kRing;
+}
+
+std::int32_t OsciIndexToX(std::int32_t index, const CTrend::tagChartIndexes& ix, std::int32_t left,
+                          std::int32_t right) {
+  const std::int64_t age = OsciSampleAge(index, ix);
+  // No samples across the plot: only the newest has a place, at the right edge.
+  if (ix.nSamplesPerScreen <= 0) return age == 0 ? right : left;
+  const std::int64_t x = right - age * (static_cast<std::int64_t>(right) - left) / ix.nSamplesPerScreen;
+  return x < left ? left : static_cast<std::int32_t>(x);
 }
 
 CTrendPlot::CTrendPlot(CTrend& trend, const IOsciDriveTexts& drives) : m_trend(trend), m_drives(drives) {}

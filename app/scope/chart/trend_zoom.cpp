@@ -78,7 +78,7 @@ int CTrendPlot::ZoomToBox(std::int32_t x1, std::int32_t y1, std::int32_t x2, std
   const CTrend::tagChartIndexes ix = m_trend.GetIndexes();
   const bool live = m_trend.m_bLive.load() != 0;
   const bool full = ix.nFilled >= kRing;
-  const std::int64_t n = ix.nNewest < 0 ? ix.nNewest + kRing : ix.nNewest;
+  const std::int64_t n = OsciNewestIndex(ix);
   const std::int64_t ri = OsciColumnIndex(static_cast<std::int64_t>(PlotWidth()) - (x2 - p.left), PlotWidth(), ix, live);
   if (ri < 0) return 0;
   std::int64_t li = OsciColumnIndex(static_cast<std::int64_t>(PlotWidth()) - (x1 - p.left), PlotWidth(), ix, live);

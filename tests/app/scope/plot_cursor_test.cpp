@@ -39,6 +39,43 @@ TEST(OsciColumnIndex, MapsColumnsToRingIndexes) {
   }
 }
 
+// Column -> index -> column comes back to the column, or as far right as one sample is wide
+// when the plot has more columns than samples.
+TEST(OsciColumnIndex, RoundTripsToTheColumnAtTheEdges) {
+  struct Case {
+    const char* what;
+    std::int32_t newest, filled, samples;
+    bool live;
+    std::int32_t slack;  // pixels a sample may lie right of the column it was taken from
+  };
+  const Case cases[] = {
+      {"ten samples a column", 99'999, 100'000, 8000, true, 0},
+      {"one sample a column", 99'999, 100'000, 800, true, 0},
+      {"3.75 samples a column", 99'999, 100'000, 3000, true, 1},
+      {"four columns a sample", 99'999, 100'000, 200, true, 4},
+      {"over the ring's end", 100, kRing, 8000, true, 0},
+      {"newest is -1", -1, kRing, 8000, false, 0},
+  };
+  constexpr std::int32_t L = 100, R = 900, w = R - L;
+  for (const Case& t : cases) {
+    const CTrend::tagChartIndexes ix{t.newest, t.filled, t.samples};
+    for (std::int32_t dx : {0, 1, w / 2, w - 1, w}) {
+      SCOPED_TRACE(std::string(t.what) + ", column " + std::to_string(dx));
+      const std::int32_t index = OsciColumnIndex(w - dx, w, ix, t.live);
+      ASSERT_GE(index, 0);
+      const std::int32_t x = OsciIndexToX(index, ix, L, R);
+      EXPECT_GE(x, L + dx);
+      EXPECT_LE(x, L + dx + t.slack);
+    }
+  }
+  const CTrend::tagChartIndexes ix{99'999, 100'000, 8000};
+  EXPECT_EQ(OsciSampleAge(99'999, ix), 0);
+  EXPECT_EQ(OsciIndexToX(0, ix, L, R), L);  // older than the screen: at the left edge
+  EXPECT_EQ(OsciSampleAge(5, {-1, kRing, 8000}), kRing - 6);
+  EXPECT_EQ(OsciIndexToX(99'999, {99'999, 100'000, 0}, L, R), R);  // no samples across
+  EXPECT_EQ(OsciIndexToX(99'998, {99'999, 100'000, 0}, L, R), L);
+}
+
 TEST_F(PlotTest, PlotRectPlacesGrabZonesAndKeepsCursorFractions) {
   plot->SetCursors(30, 40, true);  // before the first layout
   EXPECT_EQ(plot->m_fCursorA, 0.0f);
