@@ -96,6 +96,12 @@ void CTrend::SetIndexes(std::int32_t newest, std::int32_t filled) {
   m_nFilled = std::clamp(filled, 0, kRing);
 }
 
+void CTrend::SetView(std::int32_t newest, std::int32_t samplesPerScreen) {
+  std::lock_guard<std::mutex> lock(m_csData);
+  m_nNewest = newest;
+  m_nSamplesPerScreen = samplesPerScreen;
+}
+
 void CTrend::ClearData() {
   // 25,600,000 cells take tens of milliseconds; the receive thread must not wait on the lock
   // for them. A packet stored meanwhile is as good as one stored just before the clear.

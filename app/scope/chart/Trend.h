@@ -82,6 +82,9 @@ class CTrend {
   tagChartIndexes GetIndexes() const;
   // Sets newest index and fill count together (the file readers and the zoom restore them).
   void SetIndexes(std::int32_t newest, std::int32_t filled);
+  // Sets newest index and samples per screen together, the fill left to the receive thread
+  // (the box zoom and its undo).
+  void SetView(std::int32_t newest, std::int32_t samplesPerScreen);
 
   // ---- Fields the view and the trend files set and read (the design's names) ----
   std::int32_t m_nFileSegments = 0;
