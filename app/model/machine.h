@@ -303,6 +303,8 @@ class CMachine {
   // The read block and the period code of a STATUS row for the drive's link kind.
   int StatusReadBlock(int row) const;
   int StatusPeriodCode(int row) const;
+  // The STATUS rows with a register fall into more than one read block (more than one run).
+  bool StatusFormsSeveralRuns() const;
   // A connect whose current manager already serves the settings: the drive's tasks are
   // re-armed. Otherwise the manager (if any) is given back; false then.
   bool KeepManager(bool fits);

@@ -58,6 +58,10 @@ bool CMachine::OpenFailed() {
 }
 
 void CMachine::StartLink(CCommuManage* manager, int commandMask) {
+  // Connecting is said before the manager is published: from then on any reply, to a read
+  // queued below or to a probe (which works while the drive is not online), may bring the drive
+  // online, and nothing may call it connecting after that.
+  if (StatusFormsSeveralRuns()) SetConnState(kConnConnecting);
   SwapManager(manager);
   // The stored values first, so that the reads queued below are never overwritten by them.
   BindStoreOnce();
@@ -193,26 +197,37 @@ int CMachine::StatusPeriodCode(int row) const {
   return GetLinkKind() == kLinkEthernet ? v / 10 : v % 10;
 }
 
+bool CMachine::StatusFormsSeveralRuns() const {
+  const tagStatusTable* status = m_pTables ? m_pTables->status : nullptr;
+  const int rows = status ? std::min(status->count, kDriveStatusValues) : 0;
+  int first = -1;
+  for (int r = 0; r < rows; ++r) {
+    if (GetStatusAddress(r) <= 0) continue;
+    if (first < 0) {
+      first = r;
+    } else if (StatusReadBlock(r) != StatusReadBlock(first)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void CMachine::StartInitialReads() {
   const tagStatusTable* status = m_pTables ? m_pTables->status : nullptr;
   const int rows = status ? std::min(status->count, kDriveStatusValues) : 0;
   auto block = [this](int r) { return StatusReadBlock(r); };
   auto period = [this](int r) { return StatusPeriodMs(StatusPeriodCode(r)); };
   // 1. Status runs: rows of one read block, rows without a register lying inside them.
+  // The link set-up has said connecting when there is more than one run.
   int first = -1, lastWithRegister = -1;
-  bool saidConnecting = false;
   for (int r = 0; r < rows; ++r) {
     if (GetStatusAddress(r) <= 0) continue;
     if (first >= 0 && block(r) == block(first)) {
       lastWithRegister = r;
       continue;
     }
-    if (first >= 0) {
-      // Connecting is said once, before the first run is queued: a run's reply may come back at
-      // once, and the drive it brings online must not be called connecting after that.
-      if (!saidConnecting) SetConnState(kConnConnecting);
-      saidConnecting = true;
-      if (period(first) >= 0) QueueStatusRun(first, r - 1, 1100u + static_cast<std::uint32_t>(r), period(first));
+    if (first >= 0 && period(first) >= 0) {
+      QueueStatusRun(first, r - 1, 1100u + static_cast<std::uint32_t>(r), period(first));
     }
     first = lastWithRegister = r;
   }

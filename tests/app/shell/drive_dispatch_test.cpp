@@ -263,7 +263,7 @@ class ModelMismatchTest : public DriveDispatchTest {
  protected:
   // Answers the type-error dialog when it appears, noting the drives it listed.
   void AnswerTypeError(bool keep) {
-    OnModal<CDlgTypeError>([this, keep](CDlgTypeError* dlg) {
+    modals.Expect<CDlgTypeError>([this, keep](CDlgTypeError* dlg) {
       ++shown;
       listed.clear();
       for (CMachine* d : g_DriveList)

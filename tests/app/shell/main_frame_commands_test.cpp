@@ -18,11 +18,11 @@
 #include "shell_fixture.h"
 #include "filebase/ProjectAllFile.h"
 #include "tests/app/model/drive/drive_fixture.h"
+#include "tests/app/modal_driver.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTimer>
 
 #include <memory>
 
@@ -52,20 +52,6 @@ tagOnDisk OnDisk(const std::filesystem::path& path) {
 std::string ReadFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs action on the next modal widget of type T (polled from inside the modal loop).
-template <class T>
-void OnModal(std::function<void(T*)> action) {
-  auto* timer = new QTimer(qApp);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-    if (T* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      action(w);
-    }
-  });
-  timer->start(5);
 }
 
 class FrameCommandsTest : public DriveTest {
@@ -110,7 +96,7 @@ class FrameCommandsTest : public DriveTest {
   }
   // The new-project dialog gets the name and the scratch folder.
   void AnswerNewProject(const std::string& name) {
-    OnModal<CNewProjectDlg>([this, name](CNewProjectDlg* d) {
+    modals.Expect<CNewProjectDlg>([this, name](CNewProjectDlg* d) {
       Ctrl<QLineEdit>(d, CNewProjectDlg::IDC_EDIT_NAME)->setText(QString::fromStdString(name));
       Ctrl<QLineEdit>(d, CNewProjectDlg::IDC_EDIT_FOLDER)->setText(QString::fromStdString(dir.string()));
       d->accept();
@@ -127,6 +113,7 @@ class FrameCommandsTest : public DriveTest {
   std::unique_ptr<CMainFrame> frame;
   std::vector<std::string> messages;
   QuestionLog questions;
+  ModalDriver modals;
 };
 
 TEST_F(FrameCommandsTest, NewProjectMakesTheFileWithEveryDriveAndSelectsTheFirst) {
@@ -291,7 +278,7 @@ TEST_F(FrameCommandsTest, TheLoginCheckEndsACommandThatIsNotLoggedIn) {
     chooserAsked = true;
     return std::string();
   });
-  OnModal<QMessageBox>([](QMessageBox* box) { box->reject(); });
+  modals.Expect<QMessageBox>([](QMessageBox* box) { box->reject(); });
   frame->OnProjectOpen();
   EXPECT_FALSE(chooserAsked);
 }
@@ -408,7 +395,7 @@ TEST_F(FrameCommandsTest, DeleteTheCurrentDriveSelectsTheKeptOneAndRewritesThePr
   ASSERT_EQ(frame->m_pCurMachine, g_DriveList[0]);
   CMachine* c = g_DriveList[2];
   bool flagDuring = false;
-  OnModal<CSelectDelDlg>([&](CSelectDelDlg* d) {
+  modals.Expect<CSelectDelDlg>([&](CSelectDelDlg* d) {
     // Tick A and B through the list's check boxes, then OK (the deletion question says yes).
     for (int row : {0, 1}) {
       TVITEMW it{};

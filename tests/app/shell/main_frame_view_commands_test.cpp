@@ -71,7 +71,7 @@ class FrameViewCommandsTest : public ShellTest {
   }
   // F3 with the code typed into the access dialog.
   void EnterCode(const std::string& code) {
-    OnModal<CDlgPass>([code](CDlgPass* d) {
+    modals.Expect<CDlgPass>([code](CDlgPass* d) {
       for (QLineEdit* e : d->findChildren<QLineEdit*>()) e->setText(QString::fromStdString(code));
       d->accept();
     });
@@ -108,13 +108,13 @@ TEST_F(FrameViewCommandsTest, APlainAccessCodeIsHashedAndOnlyTheExactCodeOpensTh
 TEST_F(FrameViewCommandsTest, AWrongCodeHoldsOkForTheLoginDelay) {
   frame.reset();
   Use("HiddenModeAccessCode=12345\n");
-  OnModal<CDlgPass>([](CDlgPass* d) {
+  modals.Expect<CDlgPass>([](CDlgPass* d) {
     for (QLineEdit* e : d->findChildren<QLineEdit*>()) e->setText("1");
     d->accept();
   });
   frame->OnHiddenModeEnter();
   bool okEnabled = true;
-  OnModal<CDlgPass>([&](CDlgPass* d) {
+  modals.Expect<CDlgPass>([&](CDlgPass* d) {
     okEnabled = d->findChild<QPushButton*>("buttonOk")->isEnabled();
     d->reject();
   });
@@ -126,7 +126,7 @@ TEST_F(FrameViewCommandsTest, F3WhileTheAccessDialogIsOpenOpensNoSecondOne) {
   frame.reset();
   Use("HiddenModeAccessCode=12345\n");
   int dialogs = 0;
-  OnModal<CDlgPass>([&](CDlgPass* d) {
+  modals.Expect<CDlgPass>([&](CDlgPass* d) {
     ++dialogs;
     frame->OnHiddenModeEnter();  // returns at once: the guard is set
     d->reject();

@@ -244,13 +244,13 @@ TEST_F(NewMachineDlgTest, ARangeIsSearchedNamedAndChosen) {
   Several();
   Edit(1163)->setText("4");
 
-  OnModal<CFindMachineDlg>([](CFindMachineDlg* result) { result->reject(); });
+  modals.Expect<CFindMachineDlg>([](CFindMachineDlg* result) { result->reject(); });
   dlg->OnBnClickedOk();
   EXPECT_NE(dlg->result(), QDialog::Accepted);
   EXPECT_EQ(dlg->GetNameCounter(), 5);
 
   std::vector<tagConverterInfo> shown;
-  OnModal<CFindMachineDlg>([&](CFindMachineDlg* result) {
+  modals.Expect<CFindMachineDlg>([&](CFindMachineDlg* result) {
     for (int row = 0; row < 3; ++row) shown.push_back(result->Record(row));
     result->SetTicked(1, false);
     result->accept();

@@ -5,6 +5,7 @@
 #include "app/model/model_tables.h"
 #include "app/model/settings.h"
 #include "app/shell/shell_message.h"
+#include "tests/app/modal_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPointer>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -52,7 +51,6 @@ class ShellTest : public ::testing::Test {
     SetMessageHook([this](const tagShownMessage& m) { messages.push_back(m); });
   }
   void TearDown() override {
-    for (auto& t : m_timers) delete t.data();
     SetMessageHook({});
     FreeLanguageList();
     FreeAllModelTables();
@@ -76,23 +74,8 @@ class ShellTest : public ::testing::Test {
     for (const auto& m : messages) out.push_back(m.text.toStdString());
     return out;
   }
-  // Runs action on the first modal dialog of type T that appears (polled from the event loop,
-  // so it also runs inside nested modal loops).
-  template <class T>
-  void OnModal(std::function<void(T*)> action) {
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-      if (T* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-        timer->stop();
-        timer->deleteLater();
-        action(w);
-      }
-    });
-    timer->start(10);
-    m_timers.push_back(timer);
-  }
 
   std::filesystem::path dir;
   std::vector<tagShownMessage> messages;
-  std::vector<QPointer<QTimer>> m_timers;
+  ModalDriver modals;
 };

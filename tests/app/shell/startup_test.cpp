@@ -42,10 +42,17 @@ class StartupTest : public ShellTest {
       fs::copy(BinDir() / part, dir / part, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     fs::copy_file(BinDir() / "setting.ini", dir / "setting.ini", fs::copy_options::overwrite_existing);
   }
-  void ClickOnModal(const char* button) {
-    OnModal<CDlgLoadResult>([button](CDlgLoadResult* dlg) {
+  // The failure list is answered with the button; shown must be false when it only appears
+  // if some shipped table fails.
+  void ClickOnModal(const char* button, bool shown = true) {
+    auto click = [button](CDlgLoadResult* dlg) {
       QTest::mouseClick(dlg->findChild<QPushButton*>(button), Qt::LeftButton);
-    });
+    };
+    if (shown) {
+      modals.Expect<CDlgLoadResult>(click);
+    } else {
+      modals.ExpectMaybe<CDlgLoadResult>(click);
+    }
   }
 
   CKeloVantixApp app;
@@ -136,9 +143,9 @@ TEST_F(StartupTest, ExitInTheFailureListEndsStartUp) {
 TEST_F(StartupTest, CancelledLoginStillOpensTheMainWindow) {
   CopyShippedData();
   platform::WriteProfileString(g_strSettingFile, "Setting", "PALO", MakePasswordHash("pw", {1, 2, 3, 4}, 1000));
-  ClickOnModal("buttonContinue");  // only if some shipped table fails
+  ClickOnModal("buttonContinue", false);
   bool asked = false;
-  OnModal<CDlgLoading>([&](CDlgLoading* dlg) {
+  modals.Expect<CDlgLoading>([&](CDlgLoading* dlg) {
     asked = dlg->parentWidget() != nullptr;
     dlg->reject();
   });
@@ -153,7 +160,7 @@ TEST_F(StartupTest, PlainAccessCodeIsHashedAtStartUp) {
   CopyShippedData();
   const std::string ini = (dir / "setting.ini").string();
   ASSERT_TRUE(platform::WriteProfileString(ini, "Setting", ACCESS_CODE_KEY, "24680"));
-  ClickOnModal("buttonContinue");  // only if some shipped table fails
+  ClickOnModal("buttonContinue", false);
   ASSERT_TRUE(app.InitInstance(dir.string()));
   const std::string stored = platform::GetProfileString(ini, "Setting", ACCESS_CODE_KEY, "");
   EXPECT_EQ(ClassifyStoredPassword(stored), enStoredPassword::Hash) << stored;

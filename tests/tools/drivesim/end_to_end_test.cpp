@@ -159,7 +159,9 @@ TEST_F(EndToEnd, RunsTripsAndResets) {
     SCOPED_TRACE(l.name);
     ASSERT_EQ(Call(*l.manager, l.device, 6, kCommand, {1}).result, 0);  // forward run
     int frequency = 0;
-    for (int i = 0; i < 100 && frequency <= 0; ++i) {
+    // The drive ramps on its own clock: asked again until it has moved, within a generous bound.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (frequency <= 0 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       const Outcome o = Call(*l.manager, l.device, 3, kState, {}, 2);
       ASSERT_EQ(o.result, 0);
@@ -212,16 +214,22 @@ TEST_F(EndToEnd, OscilloscopeHandshakeAndStream) {
     EXPECT_EQ(scope.signals.at(1), 0x3006);
   }
   EXPECT_EQ(Call(*udp, kDriveIp, 6, 0x3213, {1}).result, 0);  // halt
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::size_t seen = 0;
+  // Halted, the drive names the datagram it would send next: every one before it arrives, and
+  // it sends no later one, even after another exchange.
+  const std::string halted = sim->Control("127.0.0.2 state");
+  const std::size_t at = halted.find(" scope idle sequence ");
+  ASSERT_NE(at, std::string::npos) << halted;
+  const std::uint32_t next = static_cast<std::uint32_t>(std::stoul(halted.substr(at + 21)));
   {
-    std::lock_guard<std::mutex> hold(scope.m);
-    seen = scope.sequences.size();
+    std::unique_lock<std::mutex> hold(scope.m);
+    ASSERT_TRUE(scope.cv.wait_for(hold, std::chrono::seconds(10),
+                                  [&] { return !scope.sequences.empty() && scope.sequences.back() + 1 >= next; }));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(Call(*udp, kDriveIp, 3, kReference, {}).result, 0);
+  EXPECT_EQ(sim->Control("127.0.0.2 state").substr(at), halted.substr(at));
   {
     std::lock_guard<std::mutex> hold(scope.m);
-    EXPECT_EQ(scope.sequences.size(), seen);  // nothing after the halt
+    EXPECT_EQ(scope.sequences.back() + 1, next);  // nothing after the halt
   }
   udp->UserSetOscilloCallBack(nullptr, nullptr);
   RemoveDeviceTasks(*udp, kDriveIp);

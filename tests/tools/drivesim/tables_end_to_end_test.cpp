@@ -90,7 +90,9 @@ TEST_F(TablesFixture, Zq150IdentityDefaultsRunAndTrip) {
   // A run on the Ethernet drive: frequency and current rise, the state word says running.
   ASSERT_EQ(Call(*udp, kDriveIp, 6, static_cast<std::uint32_t>(p.controlCommand), {1}).result, 0);
   int frequency = 0, current = 0;
-  for (int i = 0; i < 100 && frequency <= 0; ++i) {
+  // The drive ramps on its own clock: asked again until it has moved, within a generous bound.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (frequency <= 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     frequency = Call(*udp, kDriveIp, 3, static_cast<std::uint32_t>(p.status.outputFrequency), {}).data.at(0);
   }

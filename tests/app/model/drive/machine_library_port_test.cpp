@@ -1,9 +1,8 @@
 #include "drive_fixture.h"
 
 #include "communicate/commu_action.h"
-
-#include <thread>
-#include <unistd.h>
+#include "platform/clock.h"
+#include "tests/tools/drivesim/sim_process.h"
 
 namespace {
 
@@ -24,6 +23,7 @@ class MachineLibraryPort : public DriveTest {
 };
 
 TEST_F(MachineLibraryPort, SharesProbesAndReleasesTheManager) {
+  platform::ManualClock clock(1772359200000);
   auto store = OpenStore(kLinkEthernet);
   CMachine a(kTestModel, "", false), b(kTestModel, "", false);
   for (CMachine* d : {&a, &b}) {
@@ -31,7 +31,9 @@ TEST_F(MachineLibraryPort, SharesProbesAndReleasesTheManager) {
     d->m_deviceAddress = 0x7F000002;
   }
   DriveLinkPort& port = GetDriveLinkPort();
-  const auto base = static_cast<std::uint16_t>(40000 + getpid() % 10000 * 2);
+  const int free = drivesim_test::FreeUdpPortPair();
+  ASSERT_GT(free, 0);
+  const auto base = static_cast<std::uint16_t>(free);
   CCommuManage* m = port.GetEthernetUDPManager(base, static_cast<std::uint16_t>(base + 1), &a);
   ASSERT_NE(m, nullptr) << g_CommuAction.GetLastError();
   a.SwapManager(m);
@@ -44,7 +46,7 @@ TEST_F(MachineLibraryPort, SharesProbesAndReleasesTheManager) {
   // Shared: a probe once RETRY-TIME has passed.
   g_nRetryTime = 0;
   a.m_connState = kConnOffline;
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  clock.Advance(1);
   EXPECT_TRUE(a.ProbePass());
 
   b.Disconnect();

@@ -30,6 +30,19 @@ class MachineThreads : public DriveTest {
     store.reset();
     DriveTest::TearDown();
   }
+  int ProbesQueued() {
+    std::lock_guard lock(port.managerLock);
+    return port.probesQueued;
+  }
+  // Waits until the manage thread has made `until` passes in all.
+  static bool WaitManaged(const std::atomic<unsigned>& managed, unsigned until,
+                          std::chrono::steady_clock::time_point deadline) {
+    while (managed < until) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  }
   std::unique_ptr<CConverterFile> store;
 };
 
@@ -227,10 +240,12 @@ TEST_F(MachineThreads, DestroyedWhileThreadsRunAndRepliesArrive) {
     offline->SetConnState(kConnOffline);
 
     std::atomic<bool> stop{false};
+    std::atomic<unsigned> managed{0};  // passes of the manage thread
     CMachine* onlineDrive = online.get();  // stays a key after the drive is freed
+    const int probesBefore = ProbesQueued();
     std::thread manage([&] {
       std::uint8_t results[] = {kTaskResultOk, kTaskResultTimeOut, 2, kTaskResultOk};
-      for (unsigned n = 0; !stop; ++n) {
+      for (unsigned n = 0; !stop; ++n, ++managed) {
         if (!port.CompleteNext(results[n % 4], {20, 21, 22, 23})) std::this_thread::yield();
         // Replies of the online drive's reads, as its cyclic status poll brings them.
         std::lock_guard lock(port.managerLock);
@@ -249,11 +264,21 @@ TEST_F(MachineThreads, DestroyedWhileThreadsRunAndRepliesArrive) {
       (void)online->GetEventText();
       ui.RunAll();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100 + round * 150));
+    // Both threads have been at work in this round, and each round lets the manage thread go
+    // on for longer, before the drives go.
+    bool recorded = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(recorded && ProbesQueued() > probesBefore) && std::chrono::steady_clock::now() < deadline) {
+      if (auto m = sink->WaitPop(std::chrono::milliseconds(50))) recorded = recorded || m->msg == WM_DRIVE_STATE_RECORD;
+    }
+    // (No ASSERT while the manage thread runs: it must be joined.)
+    EXPECT_TRUE(recorded);
+    EXPECT_GT(ProbesQueued(), probesBefore);
+    EXPECT_TRUE(WaitManaged(managed, managed + round * 200, deadline));
     online.reset();
     offline.reset();
     // Replies still queued for the freed drives reach the callbacks and are dropped.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(WaitManaged(managed, managed + 20, std::chrono::steady_clock::now() + std::chrono::seconds(20)));
     stop = true;
     manage.join();
     while (port.CompleteNext(kTaskResultOk)) {

@@ -24,6 +24,8 @@ struct ConnectCase {
   std::vector<LPARAM> states;  // WM_DRIVE_LINK_STATE in order
 };
 
+void PrintTo(const ConnectCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<Expected> Zq5500Units(int limit) {
   std::vector<Expected> f;
   for (int reg = 4105; reg < 4307; reg += limit) f.push_back({3, reg, std::min(limit, 4307 - reg)});
@@ -51,12 +53,28 @@ const std::vector<ConnectCase>& ConnectCases() {
   return cases;
 }
 
-class ConnectTest : public LinkTest, public ::testing::WithParamInterface<ConnectCase> {
+// How the program's threads are timed against the connect.
+enum class Timing {
+  kFree,      // as they come
+  kLockstep,  // every reply before the connect queues its next task
+  kProbing,   // the same, and a probe pass before each task is queued or changed
+};
+
+void PrintTo(Timing t, std::ostream* os) {
+  static const char* const kNames[] = {"free", "lockstep", "probing"};
+  *os << kNames[static_cast<int>(t)];
+}
+
+class ConnectTest : public LinkTest, public ::testing::WithParamInterface<std::tuple<ConnectCase, Timing>> {
  protected:
   void TearDown() override {
-    for (auto& [row, value] : savedPlan) FindModelTables(GetParam().model, "")->status->rows[row].planValue = value;
+    recorder->SetBeforeCall(nullptr);
+    recorder->SetLockstep(false);
+    for (auto& [row, value] : savedPlan) FindModelTables(Case().model, "")->status->rows[row].planValue = value;
     LinkTest::TearDown();
   }
+  const ConnectCase& Case() const { return std::get<0>(GetParam()); }
+  Timing TimingOf() const { return std::get<1>(GetParam()); }
   std::vector<std::pair<int, std::uint16_t>> savedPlan;
 };
 
@@ -73,7 +91,7 @@ int IndexOf(const std::vector<Frame>& frames, int function, int reg) {
 }
 
 TEST_P(ConnectTest, QueuesStatusLinkCheckAndIdentityAndGoesOnline) {
-  const ConnectCase& c = GetParam();
+  const ConnectCase& c = Case();
   if (c.oneStatusBlock) {
     tagStatusTable* status = FindModelTables(c.model, "")->status;
     for (int r = 0; r < status->count; ++r) {
@@ -84,7 +102,12 @@ TEST_P(ConnectTest, QueuesStatusLinkCheckAndIdentityAndGoesOnline) {
   ASSERT_NO_FATAL_FAILURE(StartSim(c.model));
   const std::uint32_t device = c.link == kLinkSerial ? 1 : kIp2;
   CMachine* drive = AddDrive(c.model, c.link, device);
+  if (TimingOf() != Timing::kFree) recorder->SetLockstep(true);
+  if (TimingOf() == Timing::kProbing) recorder->SetBeforeCall([drive] { drive->ProbePass(); });
   ASSERT_TRUE(Connect(*drive, c.link));
+  recorder->SetBeforeCall(nullptr);
+  recorder->SetLockstep(false);
+  EXPECT_EQ(recorder->Stalls(), 0);
 
   const int idRegister = drive->GetModelIdAddress();
   const int faultRegister = drive->GetFaultCodeAddress();
@@ -97,13 +120,16 @@ TEST_P(ConnectTest, QueuesStatusLinkCheckAndIdentityAndGoesOnline) {
   ASSERT_TRUE(recorder->WaitFrames(all, 8000)) << Describe(recorder->Frames());
   const std::vector<Frame> frames = recorder->Frames();
   for (const Frame& f : frames) EXPECT_EQ(f.result, 0) << "register " << f.reg;
-  // The link check goes out before the identity is read.
-  if (c.link == kLinkEthernet) {
-    const int check = IndexOf(frames, 6, std::string(c.model) == "ZQ5500" ? 0x3202 : 0x3200);
+  // The link check is queued before the identity read (which a probe's reply queues too).
+  const std::vector<Frame> queued = recorder->Queued();
+  if (TimingOf() == Timing::kProbing) {
+    EXPECT_TRUE(Has(frames, device, 6, kProbeRegister, 1));
+  } else if (c.link == kLinkEthernet) {
+    const int check = IndexOf(queued, 6, std::string(c.model) == "ZQ5500" ? 0x3202 : 0x3200);
     ASSERT_GE(check, 0);
-    EXPECT_LT(check, IndexOf(frames, 3, idRegister));
+    EXPECT_LT(check, IndexOf(queued, 3, idRegister));
   } else {
-    EXPECT_LT(IndexOf(frames, 6, 0x3200), 0);
+    EXPECT_LT(IndexOf(queued, 6, 0x3200), 0);
   }
 
   ASSERT_TRUE(WaitPosted(drive, WM_DRIVE_STATUS, DriveStatusLParam(c.frames[0].count, c.frames[0].reg)));
@@ -116,8 +142,15 @@ TEST_P(ConnectTest, QueuesStatusLinkCheckAndIdentityAndGoesOnline) {
   EXPECT_EQ(drive->m_statusValue[0], 3);  // stopped
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, ConnectTest, ::testing::ValuesIn(ConnectCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+std::string ConnectName(const ::testing::TestParamInfo<std::tuple<ConnectCase, Timing>>& info) {
+  static const char* const kTimings[] = {"", "Lockstep", "Probing"};
+  return std::string(std::get<0>(info.param).name) + kTimings[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ConnectTest,
+                         ::testing::Combine(::testing::ValuesIn(ConnectCases()),
+                                            ::testing::Values(Timing::kFree, Timing::kLockstep, Timing::kProbing)),
+                         ConnectName);
 
 // ---- Settings no task could use ----
 

@@ -50,13 +50,49 @@ Writable FindWritable(const char* model, int minScale, int room) {
 // ---- RecordingPort ----
 
 bool RecordingPort::AddTask(CCommuManage* m, const tagTaskItem& task) {
+  BeforeCall();
+  const TaskKey key{task.device, task.tag, task.function};
   tagTaskItem wrapped = task;
+  bool lockstep = false, awaited = false;
   {
     std::lock_guard lock(m_mutex);
-    m_callbacks[{task.device, task.tag, task.function}] = task.callback;
+    m_callbacks[key] = task.callback;
+    m_queued.push_back({task.device, task.function, static_cast<int>(task.reg), static_cast<int>(task.count), 0, {}});
+    lockstep = m_lockstep == std::this_thread::get_id();
+    if (m_lockstep != std::thread::id()) {
+      const bool rearmed = task.type >= TaskType_Cycle0 && !m_cyclic.insert(key).second;
+      awaited = !rearmed && m_unanswered.insert(key).second;
+    }
   }
   wrapped.callback = &RecordingPort::Completed;
-  return m_library.AddTask(m, wrapped);
+  const bool queued = m_library.AddTask(m, wrapped);
+  std::unique_lock lock(m_mutex);
+  if (!queued && awaited) m_unanswered.erase(key);
+  if (lockstep && !m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_unanswered.empty(); })) ++m_stalls;
+  return queued;
+}
+
+void RecordingPort::BeforeCall() {
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_lockstep != std::this_thread::get_id()) return;
+  }
+  if (!m_beforeCall || m_inBeforeCall) return;
+  m_inBeforeCall = true;
+  m_beforeCall();
+  m_inBeforeCall = false;
+}
+
+void RecordingPort::SetLockstep(bool on) {
+  std::lock_guard lock(m_mutex);
+  m_lockstep = on ? std::this_thread::get_id() : std::thread::id();
+  m_unanswered.clear();
+  m_cyclic.clear();
+}
+
+int RecordingPort::Stalls() {
+  std::lock_guard lock(m_mutex);
+  return m_stalls;
 }
 
 void RecordingPort::Completed(void* user, std::uint32_t tag, std::uint32_t device, std::uint8_t function,
@@ -76,6 +112,7 @@ void RecordingPort::Completed(void* user, std::uint32_t tag, std::uint32_t devic
   {
     std::lock_guard lock(self->m_mutex);
     self->m_frames.push_back(std::move(f));
+    self->m_unanswered.erase({device, tag, function});
   }
   self->m_cv.notify_all();
 }
@@ -90,9 +127,15 @@ bool RecordingPort::WaitFrames(const std::function<bool(const std::vector<Frame>
   return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return pred(m_frames); });
 }
 
+std::vector<Frame> RecordingPort::Queued() {
+  std::lock_guard lock(m_mutex);
+  return m_queued;
+}
+
 void RecordingPort::Clear() {
   std::lock_guard lock(m_mutex);
   m_frames.clear();
+  m_queued.clear();
 }
 
 // ---- LinkTest ----

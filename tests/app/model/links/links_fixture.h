@@ -22,7 +22,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -65,6 +67,7 @@ class RecordingPort final : public DriveLinkPort {
   explicit RecordingPort(DriveLinkPort& library) : m_library(library) {}
   bool AddTask(CCommuManage* m, const tagTaskItem& task) override;
   bool ModifyTask(CCommuManage* m, const tagUserAction& a, std::uint16_t v) override {
+    BeforeCall();
     return m_library.ModifyTask(m, a, v);
   }
   enCommuType CommuType(CCommuManage* m) override { return m_library.CommuType(m); }
@@ -80,20 +83,44 @@ class RecordingPort final : public DriveLinkPort {
   int IsExistUdp(CCommuManage* m, std::uint16_t p, std::uint16_t o) override { return m_library.IsExistUdp(m, p, o); }
 
   std::vector<Frame> Frames();
+  // Every task in the order the drives queued it (result and data unset). The manager serves
+  // its lists in turn, so tasks of different lists may complete in another order.
+  std::vector<Frame> Queued();
   // Waits until pred holds for the frames recorded so far.
   bool WaitFrames(const std::function<bool(const std::vector<Frame>&)>& pred, int timeoutMs);
   void Clear();
+
+  // Lockstep, for the calling thread: every task it queues is answered, with every task that
+  // reply queues in turn, before AddTask returns, as if that thread were slow. A read queued
+  // again while it still is queued is only re-armed and answers at its next period: it is not
+  // waited for. Each wait is bounded; Stalls() counts the bounds reached.
+  void SetLockstep(bool on);
+  // Run on the lockstep thread before each task is queued or changed (never re-entered): what
+  // another thread of the program might do at that moment, such as a probe pass.
+  void SetBeforeCall(std::function<void()> hook) { m_beforeCall = std::move(hook); }
+  int Stalls();
 
   static void Completed(void* user, std::uint32_t tag, std::uint32_t device, std::uint8_t function, std::uint32_t reg,
                         std::uint32_t count, std::uint16_t* data, std::uint32_t extra, enCommuType type,
                         enCommuState state, std::uint8_t result);
 
  private:
+  using TaskKey = std::tuple<std::uint32_t, std::uint32_t, int>;  // device, tag, function
+  void BeforeCall();
+
   DriveLinkPort& m_library;
   std::mutex m_mutex;  // a leaf lock: never held while the library is called
   std::condition_variable m_cv;
-  std::map<std::tuple<std::uint32_t, std::uint32_t, int>, FunCallback_Task> m_callbacks;
+  std::map<TaskKey, FunCallback_Task> m_callbacks;
   std::vector<Frame> m_frames;
+  std::vector<Frame> m_queued;
+  // Lockstep: its thread, the tasks queued and not answered yet, the cyclic tasks queued.
+  std::thread::id m_lockstep;
+  std::set<TaskKey> m_unanswered;
+  std::set<TaskKey> m_cyclic;
+  int m_stalls = 0;
+  std::function<void()> m_beforeCall;  // lockstep thread only
+  bool m_inBeforeCall = false;         // lockstep thread only
 };
 
 class LinkTest : public ::testing::Test {
