@@ -162,7 +162,7 @@ TEST_F(ShippedSearchSimTest, AFoundZQ5500IsAddedWithAVersionThatExists) {
   Ctrl<QLineEdit>(&dlg, 1162)->setText("3");
   Ctrl<QLineEdit>(&dlg, 1163)->setText("3");
   std::vector<tagConverterInfo> shown;
-  OnModal<CFindMachineDlg>([&](CFindMachineDlg* result) {
+  modals.Expect<CFindMachineDlg>([&](CFindMachineDlg* result) {
     shown.push_back(result->Record(0));
     result->accept();
   });

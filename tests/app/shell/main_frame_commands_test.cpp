@@ -156,7 +156,7 @@ TEST_F(FrameCommandsTest, NewProjectIntoAMissingFolderIsRefusedBeforeTheDriveSte
   std::ofstream(dir / "Language/en.ini", std::ios::app) << "IDS_CNewProjectDlg_str6=no folder %s\n";
   const std::string missing = (dir / "no such folder").string();
   bool stayedOpen = false;
-  OnModal<CNewProjectDlg>([&](CNewProjectDlg* d) {
+  modals.Expect<CNewProjectDlg>([&](CNewProjectDlg* d) {
     Ctrl<QLineEdit>(d, CNewProjectDlg::IDC_EDIT_NAME)->setText("P");
     Ctrl<QLineEdit>(d, CNewProjectDlg::IDC_EDIT_FOLDER)->setText(QString::fromStdString(missing));
     d->accept();

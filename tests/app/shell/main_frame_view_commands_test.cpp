@@ -147,7 +147,7 @@ TEST_F(FrameViewCommandsTest, TheAccessDialogAsksForTheCodeAndF4WorksRightAfterF
   QWidget* tree = frame->ProjectPane()->Tree();
   tree->setFocus();
   std::string caption, label;
-  OnModal<CDlgPass>([&](CDlgPass* d) {
+  modals.Expect<CDlgPass>([&](CDlgPass* d) {
     caption = d->windowTitle().toStdString();
     label = Ctrl<QLabel>(d, CDlgPass::IDC_LABEL)->text().toStdString();
     for (QLineEdit* e : d->findChildren<QLineEdit*>()) e->setText("12345");

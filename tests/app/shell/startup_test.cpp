@@ -170,7 +170,7 @@ TEST_F(StartupTest, PlainAccessCodeIsHashedAtStartUp) {
 // The standard buttons follow the chosen language: Qt's own translation is loaded with it.
 TEST_F(StartupTest, QtsOwnTextsFollowTheChosenLanguage) {
   CopyShippedData();
-  ClickOnModal("buttonContinue");  // only if some shipped table fails
+  ClickOnModal("buttonContinue", false);  // only if some shipped table fails
   ASSERT_TRUE(platform::WriteProfileString((dir / "setting.ini").string(), "Setting", "Language", "DE"));
   ASSERT_TRUE(app.InitInstance(dir.string()));
   QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::No);
