@@ -25,6 +25,7 @@ CCommuManage::CCommuManage(std::uint32_t ip, std::uint16_t port, std::uint16_t /
 CCommuManage::CCommuManage(tagSerialInfo info) {
   InitVar(CommuType_Serial);
   m_pSerial = new CCommuSerial(info, this, SFunCallback_State, SFunCallback_RecvNormal);
+  m_nSerialBaud = info.baudRate;
   m_pLink = m_pSerial;
 }
 

@@ -84,6 +84,8 @@ class CCommuManage {
   void ErgodicList(int list);
   void UpdateCurrentTask(enTaskState state);
   void CleanCurrentTask();
+  // The manage thread's time base: monotonic milliseconds, never 0 (0 means "never sent").
+  static std::uint32_t NowStamp();
 
   static std::uint16_t GetCRC(const std::uint8_t* bytes, std::uint32_t length);
   void EthernetUDP_DealWith_SendNormal();
@@ -108,6 +110,10 @@ class CCommuManage {
   CCommuSerial* m_pSerial = nullptr;
   std::list<tagTaskItem> m_listTask[4];
   tagTaskItem m_CurrentTask{};
+  // The serial line guard: armed by a time-out, quiet since the stamp, for m_nGuardMs.
+  bool m_bLineGuard = false;
+  std::uint32_t m_dwGuardFrom = 0;
+  std::uint32_t m_nGuardMs = 0;
 
  private:
   bool IsKnownDevice(std::uint32_t device);
@@ -117,6 +123,13 @@ class CCommuManage {
   StepResult StepReady(std::list<tagTaskItem>& list, tagTaskItem& task);
   StepResult StepDone(std::list<tagTaskItem>& list);
   bool AnyReady() const;
+  // A reply handler's verdict on the request in flight; a reply that comes after its task has
+  // been given up changes neither the task nor the last result.
+  void ApplyReply(enTaskState state, std::uint8_t result);
+  // After a serial time-out the next frame waits until the line has been quiet for a guard
+  // time, so that a late reply cannot pass for the answer to the next request.
+  void ArmLineGuard(std::uint16_t timeOut, std::uint32_t now);
+  bool LineGuardHolds(std::uint32_t now);
 
   ICommuLink* m_pLink = nullptr;  // the link of the manager's kind
   bool m_bOwnsLink = true;
@@ -129,4 +142,5 @@ class CCommuManage {
   std::condition_variable m_wakeCv;
   bool m_bWake = false;
   std::string m_strError;  // guarded by m_lock
+  std::int32_t m_nSerialBaud = 0;  // 0: not known (a link the caller owns)
 };

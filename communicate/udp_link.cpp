@@ -109,6 +109,9 @@ void CCommuEthernetUDP::ThreadProc_ReceiveNormal() {
     platform::UdpEndpoint from;
     const int n = m_sockRequest.Receive(m_recvBuf.data(), m_recvBuf.size(), kReceiveWaitMs, &from);
     if (n > 0) {
+      // A drive answers from the port its requests go to; a datagram from any other port of
+      // the same address is no reply of its.
+      if (from.port != m_wPort) continue;
       if (m_pFunRecv) m_pFunRecv(m_pUser, m_eType, m_recvBuf.data(), from.ip, static_cast<std::uint32_t>(n));
     } else if (n == platform::UdpSocket::kUnblocked) {
       break;
