@@ -16,6 +16,8 @@
 #include "platform/message.h"
 #include "tests/tools/drivesim/sim_process.h"
 
+#include "bench/bench_main.h"
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -146,10 +148,4 @@ BENCHMARK(BM_SerialStatusPollRate)->UseManualTime()->Iterations(5)->Unit(benchma
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("KV_BIN_DIR", KV_BENCH_BIN_DIR, 0);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksFromBinDir(argc, argv, KV_BENCH_BIN_DIR); }

@@ -38,8 +38,6 @@ void CCommuEthernetTCP::Disconnect() {
   SetCurCommuState(CommuState_Disconnected);
 }
 
-void CCommuEthernetTCP::SendData(const std::uint8_t* /*bytes*/, std::uint32_t /*length*/) {}
-
 void CCommuEthernetTCP::SlaveConnect(int error) {
   if (error != 0) {
     SetLastError("cannot connect to TCP " + platform::FormatIPv4(m_dwPeerIP) + ":" + std::to_string(m_wPeerPort) +

@@ -17,8 +17,6 @@ class CCommuEthernetTCP : public CCommuBase {
   bool Connect() override;
   // Closes the socket; state 1.
   void Disconnect() override;
-  // The manager never hands a TCP link a frame; anything it would is dropped.
-  void SendData(const std::uint8_t* bytes, std::uint32_t length) override;
 
   // The socket's notifications.
   void SlaveConnect(int error);
@@ -31,8 +29,9 @@ class CCommuEthernetTCP : public CCommuBase {
   std::uint16_t GetLocalPort() const;
 
  protected:
-  void ThreadProc_SendNormal() override {}
   void ThreadProc_ReceiveNormal() override {}
+  // The manager never hands a TCP link a frame; anything it would is dropped.
+  void WriteFrame(const std::uint8_t*, std::uint32_t, std::uint32_t) override {}
 
  private:
   CTCPSlaveSocket m_socket;
