@@ -73,8 +73,9 @@ class CCommuManage {
   // A manager over a link its caller owns and connects (the seam tests use).
   CCommuManage(enCommuType type, ICommuLink* link);
 
-  enum class StepResult { Again, Idle };
-  // One pass of the manage thread; Idle asks the caller to wait about 1 ms (or until woken).
+  enum class StepResult { Again, Idle, AwaitReply };
+  // One pass of the manage thread; Idle asks the caller to wait about 1 ms (or until woken),
+  // AwaitReply the same while a request is in flight, whose reply may be close.
   StepResult ManageStep();
 
   void InitVar(enCommuType type);
@@ -119,6 +120,10 @@ class CCommuManage {
   bool IsKnownDevice(std::uint32_t device);
   void Wake();
   void WaitWake();
+  // While the reply to the request in flight is due any moment, waits for the wake-up by
+  // spinning for a bounded time (a sleeping thread would add its own wake-up to every request);
+  // false when it did not come.
+  bool SpinForReply();
   void SendStep(tagTaskItem& task);
   StepResult StepReady(std::list<tagTaskItem>& list, tagTaskItem& task);
   StepResult StepDone(std::list<tagTaskItem>& list);
@@ -140,7 +145,12 @@ class CCommuManage {
   void* m_pOscilloUser = nullptr;
   std::mutex m_wakeMutex;
   std::condition_variable m_wakeCv;
-  bool m_bWake = false;
+  std::atomic<bool> m_bWake{false};
+  // When the request in flight was sent, and whether its reply is nearly complete (serial: all
+  // but its last two characters are in); the spin window follows from them.
+  std::atomic<std::int64_t> m_nSentAtUs{0};
+  std::atomic<bool> m_bReplyNear{false};
+  bool m_bNearSignalled = false;  // guarded by m_lock
   std::string m_strError;  // guarded by m_lock
   std::int32_t m_nSerialBaud = 0;  // 0: not known (a link the caller owns)
 };

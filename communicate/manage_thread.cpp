@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -62,7 +63,7 @@ CCommuManage::StepResult CCommuManage::ManageStep() {
         if (m_eCommuType == CommuType_Serial) ArmLineGuard(f.timeOut, now);
       }
       // Wait on the request in flight; a reply or a state change wakes the thread early.
-      return StepResult::Idle;
+      return f.state == TaskState_Sent ? StepResult::AwaitReply : StepResult::Idle;
     case TaskState_Failed:
       f.state = TaskState_Ready;
       return StepResult::Again;
@@ -112,6 +113,11 @@ void CCommuManage::SendStep(tagTaskItem& f) {
   }
   m_nLastResult = kTaskResultOk;
   --f.attemptsLeft;
+  m_bReplyNear = false;
+  m_bNearSignalled = false;
+  m_nSentAtUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch())
+                    .count();
   m_CurrentTask = f;
   m_CurrentTask.state = TaskState_Sent;
   f.state = TaskState_Sent;

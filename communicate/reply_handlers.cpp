@@ -64,7 +64,16 @@ void CCommuManage::Serial_DealWith_RecvNormal(const std::uint8_t* bytes, std::ui
     for (;;) {
       const kvcomm::ReplyCheck r =
           kvcomm::CheckModbusReply(m_CurrentTask, m_serialAcc, m_nSerialAcc, m_CurrentTask.data);
-      if (r.verdict == kvcomm::Verdict::NeedMore) break;
+      if (r.verdict == kvcomm::Verdict::NeedMore) {
+        // The manage thread gets ready while the last two characters are still on the line
+        // (once per request).
+        if (!m_bNearSignalled && m_nSerialAcc + 2 >= kvcomm::ModbusReplyLength(m_CurrentTask)) {
+          m_bNearSignalled = true;
+          m_bReplyNear = true;
+          Wake();
+        }
+        break;
+      }
       if (r.verdict == kvcomm::Verdict::DropByte) {
         // Resynchronise: the next byte may start the reply.
         std::memmove(m_serialAcc, m_serialAcc + 1, --m_nSerialAcc);

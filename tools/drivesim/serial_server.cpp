@@ -26,6 +26,16 @@ void SleepUntilUs(std::int64_t us) {
   std::this_thread::sleep_until(SteadyClock::time_point(std::chrono::microseconds(us)));
 }
 
+// The character that ends a reply leaves on time even on a loaded machine: the last stretch
+// before it is waited for busily rather than by a sleep that may wake late.
+constexpr std::int64_t kFinalSpinUs = 150;
+
+void WaitPreciselyUntilUs(std::int64_t us) {
+  SleepUntilUs(us - kFinalSpinUs);
+  while (NowUs() < us) {
+  }
+}
+
 }  // namespace
 
 SerialServer::SerialServer(Simulator* sim, std::unique_ptr<ByteLink> link, LineTiming timing)
@@ -51,7 +61,11 @@ void SerialServer::SendPaced(const Bytes& bytes) {
   // a whole frame would reach the master at once, which no real line does.
   const std::int64_t start = NowUs();
   for (std::size_t i = 0; i < bytes.size() && !m_stop; ++i) {
-    SleepUntilUs(start + static_cast<std::int64_t>(static_cast<double>(i + 1) * t.CharUs() + 0.5));
+    const std::int64_t due = start + static_cast<std::int64_t>(static_cast<double>(i + 1) * t.CharUs() + 0.5);
+    if (i + 1 == bytes.size())
+      WaitPreciselyUntilUs(due);
+    else
+      SleepUntilUs(due);
     m_link->Write(&bytes[i], 1);
   }
 }
