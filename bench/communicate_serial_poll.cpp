@@ -29,8 +29,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kBaud = 115200;
 constexpr int kRegisters = 16;
 constexpr std::uint16_t kFirstRegister = 0x0000;
-constexpr auto kRound = std::chrono::milliseconds(2000);
-constexpr int kRounds = 3;
+constexpr auto kRound = std::chrono::milliseconds(1000);
+constexpr int kRounds = 8;
 // Between rounds: time for a reply still on the line to end before the other master opens it.
 constexpr auto kHandOver = std::chrono::milliseconds(50);
 
