@@ -1,9 +1,9 @@
 // One ZQ150 drive object on a serial link at 115200 baud, 8E1, against drivesim pacing its
 // replies at the baud rate with the 3.5-character silences. The status table's polling periods
 // are set to "every visit", so the drive's two status runs (12 registers each) go out back to
-// back. Reported: status polls per second, the rate the wire allows for the same frames
-// ((request + reply bytes) x 11 bits / baud plus two 3.5-character silences per exchange) and
-// their ratio. The once-a-second fault-code read shares the wire and is not counted as a poll.
+// back. Reported: status polls per second, the rate the line allows for the same frames as the
+// simulator plays it (the 1.75 ms silence before each reply, then its characters of 11 bits; the
+// request crosses the pseudo-terminal at once) and their ratio. The once-a-second fault-code read shares the wire and is not counted as a poll.
 #include "app/model/drive_link_port.h"
 #include "app/model/drive_messages.h"
 #include "app/model/language_text.h"
@@ -15,6 +15,8 @@
 #include "filebase/ConverterFile.h"
 #include "platform/message.h"
 #include "tests/tools/drivesim/sim_process.h"
+
+#include "bench/bench_main.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -29,9 +31,9 @@ namespace {
 constexpr int kBaud = 115200;
 constexpr int kPollsPerRun = 200;
 
-// Wire time of one read of n registers: request 8 bytes, reply 5 + 2n, 11 bits a character,
-// and the silence of 3.5 characters before each frame.
-double WireSeconds(int n) { return ((8.0 + 5.0 + 2.0 * n) * 11.0 + 2 * 3.5 * 11.0) / kBaud; }
+// Line time of one read of n registers: the silence before the reply (1.75 ms above 19200
+// baud), then the reply's 5 + 2n characters of 11 bits.
+double WireSeconds(int n) { return 1.75e-3 + (5.0 + 2.0 * n) * 11.0 / kBaud; }
 
 struct Setup {
   drivesim_test::SimProcess sim;
@@ -146,10 +148,4 @@ BENCHMARK(BM_SerialStatusPollRate)->UseManualTime()->Iterations(5)->Unit(benchma
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("KV_BIN_DIR", KV_BENCH_BIN_DIR, 0);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksFromBinDir(argc, argv, KV_BENCH_BIN_DIR); }

@@ -18,7 +18,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -65,25 +67,30 @@ struct Waiter {
   }
 };
 
+// A one-shot read of 16 registers that completes into w.
+tagTaskItem ReadTask(std::uint32_t tag, Waiter* w, std::uint32_t device) {
+  tagTaskItem t{};
+  t.type = TaskType_Once1;
+  t.tag = tag;
+  t.timeOut = 1000;
+  t.attemptsLeft = 1;
+  t.callback = &Waiter::Callback;
+  t.user = w;
+  t.device = device;
+  t.function = 3;
+  t.reg = 0x100;
+  t.count = 16;
+  return t;
+}
+
 void RunReads(benchmark::State& state, CCommuManage& mgr, std::uint32_t device, PeerTimes& peer) {
   Waiter w;
   std::vector<double> total;
   std::uint32_t tag = 0;
   const auto t0 = Clock::now();
   for (auto _ : state) {
-    tagTaskItem t{};
-    t.type = TaskType_Once1;
-    t.tag = ++tag;
-    t.timeOut = 1000;
-    t.attemptsLeft = 1;
-    t.callback = &Waiter::Callback;
-    t.user = &w;
-    t.device = device;
-    t.function = 3;
-    t.reg = 0x100;
-    t.count = 16;
     const auto start = Clock::now();
-    if (!mgr.UserAddTask(t) || !w.Wait()) {
+    if (!mgr.UserAddTask(ReadTask(++tag, &w, device)) || !w.Wait()) {
       state.SkipWithError("a request failed");
       break;
     }
@@ -126,32 +133,98 @@ void UdpPeer(platform::UdpSocket* sock, std::atomic<bool>* stop, PeerTimes* time
   }
 }
 
-void BM_UdpRead16(benchmark::State& state) {
-  platform::UdpSocket probe, peerSock;
-  std::uint16_t port = 0, osc = 0;
-  if (probe.Bind("127.0.0.1", 0)) port = probe.LocalPort();
-  probe.Close();
-  if (probe.Bind("127.0.0.1", 0)) osc = probe.LocalPort();
-  probe.Close();
-  if (!port || !osc || !peerSock.Bind("127.0.0.2", port)) {
-    state.SkipWithError("no loopback ports");
-    return;
-  }
-  CCommuManage mgr(port, osc);
-  mgr.UserSetBindAddress("127.0.0.1");
-  if (!mgr.UserConnect()) {
-    state.SkipWithError(mgr.UserGetLastError().c_str());
-    return;
-  }
+// A UDP link manager on 127.0.0.1 and the peer above on 127.0.0.2 with the same ports.
+struct UdpBench {
+  platform::UdpSocket peerSock;
+  std::uint16_t port = 0;
+  std::unique_ptr<CCommuManage> mgr;
   PeerTimes times;
   std::atomic<bool> stop{false};
-  std::thread peer(UdpPeer, &peerSock, &stop, &times);
-  RunReads(state, mgr, 0x7F000002, times);
-  stop = true;
-  peerSock.Unblock();
-  peer.join();
+  std::thread peer;
+  std::string error;
+
+  bool Start() {
+    platform::UdpSocket probe;
+    std::uint16_t osc = 0;
+    if (probe.Bind("127.0.0.1", 0)) port = probe.LocalPort();
+    probe.Close();
+    if (probe.Bind("127.0.0.1", 0)) osc = probe.LocalPort();
+    probe.Close();
+    if (!port || !osc || !peerSock.Bind("127.0.0.2", port)) {
+      error = "no loopback ports";
+      return false;
+    }
+    mgr = std::make_unique<CCommuManage>(port, osc);
+    mgr->UserSetBindAddress("127.0.0.1");
+    if (!mgr->UserConnect()) {
+      error = mgr->UserGetLastError();
+      return false;
+    }
+    peer = std::thread(UdpPeer, &peerSock, &stop, &times);
+    return true;
+  }
+  ~UdpBench() {
+    stop = true;
+    peerSock.Unblock();
+    if (peer.joinable()) peer.join();
+  }
+};
+
+void BM_UdpRead16(benchmark::State& state) {
+  UdpBench b;
+  if (!b.Start()) {
+    state.SkipWithError(b.error.c_str());
+    return;
+  }
+  RunReads(state, *b.mgr, 0x7F000002, b.times);
 }
 BENCHMARK(BM_UdpRead16)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+double Percentile(std::vector<double> v, int p) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, v.size() * static_cast<std::size_t>(p) / 100)];
+}
+
+// The library's request and a plain socket's round trip to the same peer, taken in turns so
+// that both see the same load: what the library adds over the plain round trip, at the median
+// and the 99th percentile.
+void BM_UdpAddedOverPlainRoundTrip(benchmark::State& state) {
+  UdpBench b;
+  platform::UdpSocket caller;
+  if (!b.Start() || !caller.Bind("127.0.0.1", 0)) {
+    state.SkipWithError(b.error.empty() ? "no loopback port" : b.error.c_str());
+    return;
+  }
+  Waiter w;
+  std::uint8_t req[24] = {}, in[1024];
+  req[2] = 3;
+  put_u32le(req + 12, 8);
+  put_u32le(req + 20, 16);
+  std::vector<double> library, plain;
+  std::uint32_t tag = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    if (!b.mgr->UserAddTask(ReadTask(++tag, &w, 0x7F000002)) || !w.Wait()) {
+      state.SkipWithError("a request failed");
+      break;
+    }
+    library.push_back(Us(Clock::now() - start));
+    start = Clock::now();
+    caller.SendTo(req, sizeof req, platform::UdpEndpoint{0x7F000002, b.port});
+    platform::UdpEndpoint from;
+    if (caller.Receive(in, sizeof in, 1000, &from) <= 0) {
+      state.SkipWithError("no answer");
+      break;
+    }
+    plain.push_back(Us(Clock::now() - start));
+  }
+  if (library.empty() || plain.empty()) return;
+  state.counters["library_p50_us"] = Percentile(library, 50);
+  state.counters["plain_p50_us"] = Percentile(plain, 50);
+  state.counters["added_p50_us"] = Percentile(library, 50) - Percentile(plain, 50);
+  state.counters["added_p99_us"] = Percentile(library, 99) - Percentile(plain, 99);
+}
+BENCHMARK(BM_UdpAddedOverPlainRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // For comparison: the same request and reply bytes between two plain sockets, the caller
 // blocking on its own receive (no queue, no link threads), against the same peer.

@@ -12,16 +12,12 @@ CCommuBase::CCommuBase(enCommuType type, void* user, FunCallback_State state, Fu
 
 CCommuBase::~CCommuBase() {
   std::lock_guard<std::recursive_mutex> g(m_lock);
-  m_sendBuf.clear();
   m_recvBuf.clear();
 }
 
 void CCommuBase::SetBufSize_SendNormal(std::uint32_t size) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
-  std::lock_guard<std::mutex> s(m_sendMutex);
-  m_sendBuf.assign(size, 0);
   m_nSendBufSize = size;
-  m_nSendPending = 0;
 }
 
 void CCommuBase::SetBufSize_RecvNormal(std::uint32_t size) {
@@ -42,79 +38,42 @@ void CCommuBase::SetLastError(std::string reason) {
 
 void CCommuBase::SendData(const std::uint8_t* bytes, std::uint32_t length) {
   if (m_eState.load() != CommuState_Connected || length == 0) return;
-  std::unique_lock<std::mutex> lk(m_sendMutex);
-  if (length > m_nSendBufSize) return;
-  m_sendCv.wait(lk, [&] {
-    return m_nSendPending == 0 || m_bExit.load() || m_eState.load() != CommuState_Connected;
-  });
-  if (m_nSendPending != 0 || m_bExit.load() || m_eState.load() != CommuState_Connected) return;
-  std::memcpy(m_sendBuf.data(), bytes, length);
-  m_dwPendingTarget = CurrentTarget();
-  m_nSendPending = length;
-  m_sendCv.notify_all();
-}
-
-bool CCommuBase::WaitPendingFrame(std::uint8_t* out, std::uint32_t* length, std::uint32_t* target) {
-  std::unique_lock<std::mutex> lk(m_sendMutex);
-  for (;;) {
-    m_sendCv.wait(lk, [&] { return m_nSendPending != 0 || m_bExit.load(); });
-    if (m_bExit.load()) return false;
-    if (m_eState.load() == CommuState_Connected) break;
-    // Not connected (yet): the frame waits until the link is up or stops.
-    m_sendCv.wait_for(lk, std::chrono::milliseconds(1));
-  }
-  std::memcpy(out, m_sendBuf.data(), m_nSendPending);
-  *length = m_nSendPending;
-  *target = m_dwPendingTarget;
-  return true;
-}
-
-void CCommuBase::ReleasePendingFrame() {
-  std::lock_guard<std::mutex> lk(m_sendMutex);
-  m_nSendPending = 0;
-  m_sendCv.notify_all();
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (length > m_nSendBufSize || m_bExit.load() || m_eState.load() != CommuState_Connected) return;
+  WriteFrame(bytes, length, CurrentTarget());
 }
 
 void CCommuBase::IdleWait(int ms) {
-  std::unique_lock<std::mutex> lk(m_sendMutex);
-  m_sendCv.wait_for(lk, std::chrono::milliseconds(ms), [&] { return m_bExit.load(); });
+  std::unique_lock<std::mutex> lk(m_exitMutex);
+  m_exitCv.wait_for(lk, std::chrono::milliseconds(ms), [&] { return m_bExit.load(); });
 }
 
 void CCommuBase::RaiseExit() {
-  std::lock_guard<std::mutex> lk(m_sendMutex);
+  std::lock_guard<std::mutex> lk(m_exitMutex);
   m_bExit.store(true);
-  m_sendCv.notify_all();
+  m_exitCv.notify_all();
 }
 
 void CCommuBase::ResetForConnect() {
-  std::lock_guard<std::mutex> lk(m_sendMutex);
+  std::lock_guard<std::mutex> lk(m_exitMutex);
   m_bExit.store(false);
-  m_nSendPending = 0;
 }
 
 bool CCommuBase::CreateThread_Base() {
   ResetForConnect();
-  if (!m_threadRecv.Start([this] { ThreadProc_ReceiveNormal(); })) return false;
-  if (!m_threadSend.Start([this] { ThreadProc_SendNormal(); })) return false;
-  return true;
+  return m_threadRecv.Start([this] { ThreadProc_ReceiveNormal(); });
 }
 
 void CCommuBase::ExitThread_Base() {
   RaiseExit();
-  WaitForThreadFinish(m_threadSend);
   WaitForThreadFinish(m_threadRecv);
 }
 
 void CCommuBase::WaitForThreadFinish(CCommuThread& thread) { thread.Join(); }
 
 void CCommuBase::SetCurCommuState(enCommuState state) {
-  {
-    std::lock_guard<std::recursive_mutex> g(m_lock);
-    if (m_eState.load() == state) return;
-    m_eState.store(state);
-    if (m_pFunState) m_pFunState(m_pUser, m_eType, state);
-  }
-  // A SendData waiting for the buffer gives up when the link leaves the connected state.
-  std::lock_guard<std::mutex> lk(m_sendMutex);
-  m_sendCv.notify_all();
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (m_eState.load() == state) return;
+  m_eState.store(state);
+  if (m_pFunState) m_pFunState(m_pUser, m_eType, state);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// What every link shares: the one pending send frame handed from the manage thread to the send
-// thread, the receive buffer, the link state with its callback, and the link's threads.
+// What every link shares: the frame written on the caller's thread, the receive buffer, the link
+// state with its callback, and the link's receive thread.
 #include "communicate/commu_link.h"
 #include "communicate/commu_thread.h"
 #include "communicate/commu_types.h"
@@ -14,8 +14,9 @@
 
 class CCommuBase : public ICommuLink {
  public:
-  // Returns at once when the link is not connected; otherwise waits until the send thread
-  // has taken the previous frame, then leaves this one for it.
+  // Drops the frame when the link is not connected; otherwise writes it to the wire under the
+  // link lock before returning. The manage thread sends itself: a hand-over to a thread of the
+  // link's own cost a wake-up on every request.
   void SendData(const std::uint8_t* bytes, std::uint32_t length) override;
   // Waits for one of the link's threads to end (see CCommuThread for the pump hook).
   static void WaitForThreadFinish(CCommuThread& thread);
@@ -28,9 +29,11 @@ class CCommuBase : public ICommuLink {
   CCommuBase(enCommuType type, void* user, FunCallback_State state, FunCallback_Recv recv);
   ~CCommuBase() override;
 
-  virtual void ThreadProc_SendNormal() = 0;
   virtual void ThreadProc_ReceiveNormal() = 0;
-  // UDP: the destination the frame being queued is bound to.
+  // Puts one frame on the wire; called under the link lock while connected. target: the UDP
+  // destination the frame is bound to.
+  virtual void WriteFrame(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t target) = 0;
+  // UDP: the destination of the frame being sent.
   virtual std::uint32_t CurrentTarget() const { return 0; }
 
   void SetBufSize_SendNormal(std::uint32_t size);
@@ -40,15 +43,11 @@ class CCommuBase : public ICommuLink {
   void SetCurCommuState(enCommuState state);
   void SetLastError(std::string reason);
 
-  // For the send threads: waits for a pending frame and copies it out (false once the exit
-  // flag is set), then, after writing it, frees the buffer for the next one.
-  bool WaitPendingFrame(std::uint8_t* out, std::uint32_t* length, std::uint32_t* target);
-  void ReleasePendingFrame();
   // Sleeps up to ms, waking early when the exit flag is raised.
   void IdleWait(int ms);
   // Raises the exit flag and wakes every wait of the link's own threads.
   void RaiseExit();
-  // Clears the exit flag and any stale pending frame before the threads start.
+  // Clears the exit flag before the threads start.
   void ResetForConnect();
   bool ExitRequested() const { return m_bExit.load(); }
 
@@ -56,21 +55,17 @@ class CCommuBase : public ICommuLink {
   FunCallback_Recv m_pFunRecv;
   const enCommuType m_eType;
   std::atomic<enCommuState> m_eState{CommuState_Disconnected};
-  CCommuThread m_threadSend;
   CCommuThread m_threadRecv;
   // The link lock: the state with its callback, and every write to the wire.
   mutable std::recursive_mutex m_lock;
-  std::vector<std::uint8_t> m_sendBuf;
   std::vector<std::uint8_t> m_recvBuf;  // only the receive thread uses it while it runs
-  std::uint32_t m_nSendPending = 0;     // guarded by m_sendMutex
-  std::uint32_t m_dwPendingTarget = 0;  // guarded by m_sendMutex
-  std::uint32_t m_nSendBufSize = 0;
+  std::uint32_t m_nSendBufSize = 0;     // the longest frame SendData takes
   std::uint32_t m_nRecvBufSize = 0;
   std::atomic<bool> m_bExit{false};
   void* m_pUser;
 
  private:
-  std::mutex m_sendMutex;
-  std::condition_variable m_sendCv;
+  std::mutex m_exitMutex;
+  std::condition_variable m_exitCv;
   std::string m_strError;  // guarded by m_lock
 };

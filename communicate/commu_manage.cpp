@@ -7,7 +7,9 @@
 
 #include "platform/clock.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 CCommuManage::CCommuManage(std::uint16_t port, std::uint16_t oscPort) {
   InitVar(CommuType_EthernetUDP);
@@ -25,6 +27,7 @@ CCommuManage::CCommuManage(std::uint32_t ip, std::uint16_t port, std::uint16_t /
 CCommuManage::CCommuManage(tagSerialInfo info) {
   InitVar(CommuType_Serial);
   m_pSerial = new CCommuSerial(info, this, SFunCallback_State, SFunCallback_RecvNormal);
+  m_nSerialBaud = info.baudRate;
   m_pLink = m_pSerial;
 }
 
@@ -110,7 +113,13 @@ void CCommuManage::ExitThread_Manage() {
 
 void CCommuManage::ThreadProc_Manage() {
   while (!m_bExit.load()) {
-    if (ManageStep() == StepResult::Idle) WaitWake();
+    switch (ManageStep()) {
+      case StepResult::Again: break;
+      case StepResult::Idle: WaitWake(); break;
+      case StepResult::AwaitReply:
+        if (!SpinForReply()) WaitWake();
+        break;
+    }
   }
 }
 
@@ -122,8 +131,35 @@ void CCommuManage::Wake() {
 
 void CCommuManage::WaitWake() {
   std::unique_lock<std::mutex> lk(m_wakeMutex);
-  m_wakeCv.wait_for(lk, std::chrono::milliseconds(1), [this] { return m_bWake || m_bExit.load(); });
+  m_wakeCv.wait_for(lk, std::chrono::milliseconds(1), [this] { return m_bWake.load() || m_bExit.load(); });
   m_bWake = false;
+}
+
+bool CCommuManage::SpinForReply() {
+  // A UDP drive answers within a fraction of a millisecond of the send, a serial reply once its
+  // last two characters are on the line; only then is a wake-up worth the processor time of a
+  // spin, and on a slow line (three characters past a millisecond) not at all. Each request
+  // spins at most once.
+  using namespace std::chrono;
+  const std::int64_t nowUs = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+  std::int64_t deadlineUs = 0;
+  if (m_eCommuType == CommuType_EthernetUDP) {
+    deadlineUs = m_nSentAtUs.load() + 250;
+  } else if (m_eCommuType == CommuType_Serial && m_nSerialBaud > 0 && m_bReplyNear.exchange(false)) {
+    const std::int64_t windowUs = 3 * 11'000'000 / m_nSerialBaud + 100;
+    if (windowUs <= 1000) deadlineUs = nowUs + windowUs;
+  }
+  if (deadlineUs <= nowUs) return false;
+  const steady_clock::time_point deadline{microseconds(deadlineUs)};
+  // Yielding keeps the thread ready to run without taking a loaded processor from the link's
+  // receive thread, which brings the reply.
+  while (!m_bWake.load(std::memory_order_acquire) && !m_bExit.load()) {
+    if (steady_clock::now() >= deadline) return false;
+    std::this_thread::yield();
+  }
+  std::lock_guard<std::mutex> g(m_wakeMutex);
+  m_bWake = false;
+  return true;
 }
 
 std::uint32_t CCommuManage::UserGetMillisecond() {

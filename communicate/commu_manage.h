@@ -73,8 +73,9 @@ class CCommuManage {
   // A manager over a link its caller owns and connects (the seam tests use).
   CCommuManage(enCommuType type, ICommuLink* link);
 
-  enum class StepResult { Again, Idle };
-  // One pass of the manage thread; Idle asks the caller to wait about 1 ms (or until woken).
+  enum class StepResult { Again, Idle, AwaitReply };
+  // One pass of the manage thread; Idle asks the caller to wait about 1 ms (or until woken),
+  // AwaitReply the same while a request is in flight, whose reply may be close.
   StepResult ManageStep();
 
   void InitVar(enCommuType type);
@@ -84,6 +85,8 @@ class CCommuManage {
   void ErgodicList(int list);
   void UpdateCurrentTask(enTaskState state);
   void CleanCurrentTask();
+  // The manage thread's time base: monotonic milliseconds, never 0 (0 means "never sent").
+  static std::uint32_t NowStamp();
 
   static std::uint16_t GetCRC(const std::uint8_t* bytes, std::uint32_t length);
   void EthernetUDP_DealWith_SendNormal();
@@ -108,15 +111,30 @@ class CCommuManage {
   CCommuSerial* m_pSerial = nullptr;
   std::list<tagTaskItem> m_listTask[4];
   tagTaskItem m_CurrentTask{};
+  // The serial line guard: armed by a time-out, quiet since the stamp, for m_nGuardMs.
+  bool m_bLineGuard = false;
+  std::uint32_t m_dwGuardFrom = 0;
+  std::uint32_t m_nGuardMs = 0;
 
  private:
   bool IsKnownDevice(std::uint32_t device);
   void Wake();
   void WaitWake();
+  // While the reply to the request in flight is due any moment, waits for the wake-up by
+  // spinning for a bounded time (a sleeping thread would add its own wake-up to every request);
+  // false when it did not come.
+  bool SpinForReply();
   void SendStep(tagTaskItem& task);
   StepResult StepReady(std::list<tagTaskItem>& list, tagTaskItem& task);
   StepResult StepDone(std::list<tagTaskItem>& list);
   bool AnyReady() const;
+  // A reply handler's verdict on the request in flight; a reply that comes after its task has
+  // been given up changes neither the task nor the last result.
+  void ApplyReply(enTaskState state, std::uint8_t result);
+  // After a serial time-out the next frame waits until the line has been quiet for a guard
+  // time, so that a late reply cannot pass for the answer to the next request.
+  void ArmLineGuard(std::uint16_t timeOut, std::uint32_t now);
+  bool LineGuardHolds(std::uint32_t now);
 
   ICommuLink* m_pLink = nullptr;  // the link of the manager's kind
   bool m_bOwnsLink = true;
@@ -127,6 +145,12 @@ class CCommuManage {
   void* m_pOscilloUser = nullptr;
   std::mutex m_wakeMutex;
   std::condition_variable m_wakeCv;
-  bool m_bWake = false;
+  std::atomic<bool> m_bWake{false};
+  // When the request in flight was sent, and whether its reply is nearly complete (serial: all
+  // but its last two characters are in); the spin window follows from them.
+  std::atomic<std::int64_t> m_nSentAtUs{0};
+  std::atomic<bool> m_bReplyNear{false};
+  bool m_bNearSignalled = false;  // guarded by m_lock
   std::string m_strError;  // guarded by m_lock
+  std::int32_t m_nSerialBaud = 0;  // 0: not known (a link the caller owns)
 };

@@ -6,15 +6,10 @@
 #include "platform/clock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace {
-
-std::uint32_t NowStamp() {
-  // 0 means "never sent" in a task's start field.
-  const auto now = static_cast<std::uint32_t>(platform::MonotonicMs());
-  return now == 0 ? 1 : now;
-}
 
 std::uint32_t Since(std::uint32_t now, std::uint32_t then) { return now - then; }
 
@@ -23,6 +18,11 @@ void MoveFrontToBack(std::list<tagTaskItem>& list) {
 }
 
 }  // namespace
+
+std::uint32_t CCommuManage::NowStamp() {
+  const auto now = static_cast<std::uint32_t>(platform::MonotonicMs());
+  return now == 0 ? 1 : now;
+}
 
 bool CCommuManage::AnyReady() const {
   for (const auto& l : m_listTask)
@@ -57,12 +57,13 @@ CCommuManage::StepResult CCommuManage::ManageStep() {
       ++m_nCursor;
       return StepResult::Again;
     case TaskState_Sent:
-      if (Since(NowStamp(), f.start) >= f.timeOut) {
+      if (const std::uint32_t now = NowStamp(); Since(now, f.start) >= f.timeOut) {
         f.state = TaskState_Failed;
         m_nLastResult = kTaskResultTimeOut;
+        if (m_eCommuType == CommuType_Serial) ArmLineGuard(f.timeOut, now);
       }
       // Wait on the request in flight; a reply or a state change wakes the thread early.
-      return StepResult::Idle;
+      return f.state == TaskState_Sent ? StepResult::AwaitReply : StepResult::Idle;
     case TaskState_Failed:
       f.state = TaskState_Ready;
       return StepResult::Again;
@@ -75,17 +76,17 @@ CCommuManage::StepResult CCommuManage::ManageStep() {
 
 CCommuManage::StepResult CCommuManage::StepReady(std::list<tagTaskItem>& list, tagTaskItem& f) {
   const std::uint32_t now = NowStamp();
-  if (m_nCursor <= TaskType_Once1 || f.start == 0) {
-    f.start = now;
-    SendStep(f);
-    return StepResult::Again;
+  bool due = m_nCursor <= TaskType_Once1 || f.start == 0;
+  if (!due) {
+    std::uint32_t wait = 0;
+    if (m_nLastResult == kTaskResultOk)
+      wait = f.period;
+    else if (m_nLastResult == kTaskResultTimeOut)
+      wait = f.timeOut;
+    due = Since(now, f.start) >= wait;
   }
-  std::uint32_t wait = 0;
-  if (m_nLastResult == kTaskResultOk)
-    wait = f.period;
-  else if (m_nLastResult == kTaskResultTimeOut)
-    wait = f.timeOut;
-  if (Since(now, f.start) >= wait) {
+  if (due) {
+    if (f.attemptsLeft > 0 && LineGuardHolds(now)) return StepResult::Idle;
     f.start = now;
     SendStep(f);
     return StepResult::Again;
@@ -112,6 +113,11 @@ void CCommuManage::SendStep(tagTaskItem& f) {
   }
   m_nLastResult = kTaskResultOk;
   --f.attemptsLeft;
+  m_bReplyNear = false;
+  m_bNearSignalled = false;
+  m_nSentAtUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch())
+                    .count();
   m_CurrentTask = f;
   m_CurrentTask.state = TaskState_Sent;
   f.state = TaskState_Sent;
@@ -159,6 +165,33 @@ void CCommuManage::ErgodicList(int index) {
     }
   }
   if (best != list.end() && best != list.begin()) list.splice(list.begin(), list, best);
+}
+
+void CCommuManage::ArmLineGuard(std::uint16_t timeOut, std::uint32_t now) {
+  // 3.5 characters of 11 bits, and 1.75 ms above 19200 baud; an unknown rate counts as the
+  // slowest usual one.
+  const std::int32_t baud = m_nSerialBaud > 0 ? m_nSerialBaud : 9600;
+  const std::uint32_t silenceMs = baud > 19200 ? 2 : static_cast<std::uint32_t>((38500 + baud - 1) / baud);
+  m_nGuardMs = std::clamp<std::uint32_t>(timeOut / 2u, silenceMs, 500);
+  m_dwGuardFrom = now;
+  m_bLineGuard = true;
+}
+
+bool CCommuManage::LineGuardHolds(std::uint32_t now) {
+  if (!m_bLineGuard) return false;
+  if (Since(now, m_dwGuardFrom) < m_nGuardMs) return true;
+  m_bLineGuard = false;
+  m_pLink->ClearComBuf();
+  return false;
+}
+
+void CCommuManage::ApplyReply(enTaskState state, std::uint8_t result) {
+  const int index = m_CurrentTask.type;
+  if (index >= 0 && index <= 3 && !m_listTask[index].empty()) {
+    const enTaskState front = m_listTask[index].front().state;
+    if (front == TaskState_Sent || front == TaskState_Failed || front == TaskState_Done) m_nLastResult = result;
+  }
+  UpdateCurrentTask(state);
 }
 
 void CCommuManage::UpdateCurrentTask(enTaskState state) {

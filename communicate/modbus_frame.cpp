@@ -68,7 +68,9 @@ ReplyCheck CheckModbusReply(const tagTaskItem& task, const std::uint8_t* buf, st
       for (std::uint32_t i = 0; i < task.count; ++i) values[i] = get_u16be(buf + 3 + 2 * i);
       return {Verdict::Complete, kTaskResultOk};
     case 6:
-      if (get_u16be(buf + 4) != task.data[0]) return {Verdict::Fail, kTaskResultLength};
+      // A write-single reply is the echo of the request: the register as well as the value.
+      if (get_u16be(buf + 2) != static_cast<std::uint16_t>(task.reg) || get_u16be(buf + 4) != task.data[0])
+        return {Verdict::Fail, kTaskResultLength};
       return {Verdict::Complete, kTaskResultOk};
     default:  // 16
       if (get_u16be(buf + 2) != static_cast<std::uint16_t>(task.reg) ||

@@ -39,14 +39,8 @@ void CCommuManage::EthernetUDP_DealWith_RecvNormal(const std::uint8_t* bytes, st
   if (m_CurrentTask.state != TaskState_Sent) return;
   const kvcomm::ReplyCheck r = kvcomm::CheckUdpReply(m_CurrentTask, bytes, length, source, m_CurrentTask.data);
   switch (r.verdict) {
-    case kvcomm::Verdict::Fail:
-      m_nLastResult = r.result;
-      UpdateCurrentTask(TaskState_Failed);
-      break;
-    case kvcomm::Verdict::Complete:
-      m_nLastResult = r.result;
-      UpdateCurrentTask(TaskState_Done);
-      break;
+    case kvcomm::Verdict::Fail: ApplyReply(TaskState_Failed, r.result); break;
+    case kvcomm::Verdict::Complete: ApplyReply(TaskState_Done, r.result); break;
     default: break;  // not ours: dropped without effect
   }
 }
@@ -54,6 +48,8 @@ void CCommuManage::EthernetUDP_DealWith_RecvNormal(const std::uint8_t* bytes, st
 void CCommuManage::Serial_DealWith_RecvNormal(const std::uint8_t* bytes, std::uint32_t /*source*/,
                                               std::uint32_t length) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
+  // Whatever arrives during the line guard restarts its quiet time.
+  if (m_bLineGuard) m_dwGuardFrom = NowStamp();
   if (m_CurrentTask.state != TaskState_Sent || length > sizeof m_serialAcc) {
     m_nSerialAcc = 0;
     return;
@@ -68,7 +64,16 @@ void CCommuManage::Serial_DealWith_RecvNormal(const std::uint8_t* bytes, std::ui
     for (;;) {
       const kvcomm::ReplyCheck r =
           kvcomm::CheckModbusReply(m_CurrentTask, m_serialAcc, m_nSerialAcc, m_CurrentTask.data);
-      if (r.verdict == kvcomm::Verdict::NeedMore) break;
+      if (r.verdict == kvcomm::Verdict::NeedMore) {
+        // The manage thread gets ready while the last two characters are still on the line
+        // (once per request).
+        if (!m_bNearSignalled && m_nSerialAcc + 2 >= kvcomm::ModbusReplyLength(m_CurrentTask)) {
+          m_bNearSignalled = true;
+          m_bReplyNear = true;
+          Wake();
+        }
+        break;
+      }
       if (r.verdict == kvcomm::Verdict::DropByte) {
         // Resynchronise: the next byte may start the reply.
         std::memmove(m_serialAcc, m_serialAcc + 1, --m_nSerialAcc);
@@ -76,13 +81,12 @@ void CCommuManage::Serial_DealWith_RecvNormal(const std::uint8_t* bytes, std::ui
         continue;
       }
       m_nSerialAcc = 0;
-      m_nLastResult = r.result;
       if (r.verdict == kvcomm::Verdict::Fail) {
         // The rest of a broken reply must not pass for the start of the next one.
         m_pLink->ClearComBuf();
-        UpdateCurrentTask(TaskState_Failed);
+        ApplyReply(TaskState_Failed, r.result);
       } else {
-        UpdateCurrentTask(TaskState_Done);
+        ApplyReply(TaskState_Done, r.result);
       }
       break;
     }

@@ -74,13 +74,17 @@ bool CCommuSerial::Connect() {
 }
 
 void CCommuSerial::Disconnect() {
-  // Never close a descriptor a thread may still read: stop, wake, join, then close.
+  // Never close a descriptor a thread may still read or write: stop, wake, join, then close
+  // under the link lock, which a frame being written holds.
   RaiseExit();
   m_port.Unblock();
   ExitThread_Base();
-  if (m_port.IsOpen()) {
-    m_port.Purge();
-    m_port.Close();
+  {
+    std::lock_guard<std::recursive_mutex> g(m_lock);
+    if (m_port.IsOpen()) {
+      m_port.Purge();
+      m_port.Close();
+    }
   }
   SetCurCommuState(CommuState_Disconnected);
 }
@@ -90,18 +94,10 @@ bool CCommuSerial::ClearComBuf() {
   return m_port.Purge();
 }
 
-void CCommuSerial::ThreadProc_SendNormal() {
-  std::uint8_t frame[256];
-  std::uint32_t length = 0, target = 0;
-  while (WaitPendingFrame(frame, &length, &target)) {
-    {
-      std::lock_guard<std::recursive_mutex> g(m_lock);
-      // Unread input belongs to no request any more.
-      m_port.Purge();
-      m_port.Write(frame, length);  // a short or failed write is covered by the reply time-out
-    }
-    ReleasePendingFrame();
-  }
+void CCommuSerial::WriteFrame(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t /*target*/) {
+  // Unread input belongs to no request any more.
+  m_port.Purge();
+  m_port.Write(bytes, length);  // a short or failed write is covered by the reply time-out
 }
 
 void CCommuSerial::ThreadProc_ReceiveNormal() {

@@ -1,6 +1,6 @@
 #pragma once
-// A serial port link: one port with one set of line settings, a send thread that writes the
-// pending frame (purging the line first) and a receive thread that hands up what arrives.
+// A serial port link: one port with one set of line settings; each frame is written (the line
+// purged first) on the sender's thread, and a receive thread hands up what arrives.
 #include "communicate/commu_base.h"
 
 #include "platform/serial.h"
@@ -25,8 +25,8 @@ class CCommuSerial : public CCommuBase {
   std::string GetDevicePath() const;
 
  protected:
-  void ThreadProc_SendNormal() override;
   void ThreadProc_ReceiveNormal() override;
+  void WriteFrame(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t target) override;
 
  private:
   std::int32_t m_nComPort;

@@ -67,7 +67,9 @@ ReplyCheck CheckUdpReply(const tagTaskItem& task, const std::uint8_t* d, std::si
       if (payload < 8 || get_u32le(p + 4) != task.count ||
           payload < 8 + 2 * static_cast<std::uint64_t>(task.count))
         return {Verdict::Fail, kTaskResultLength};
-      for (std::uint32_t i = 0; i < task.count; ++i) values[i] = get_u16le(p + 8 + 2 * i);
+      // A refusal carries no values of the drive's: the task keeps what it had.
+      if (p[0] == kTaskResultOk)
+        for (std::uint32_t i = 0; i < task.count; ++i) values[i] = get_u16le(p + 8 + 2 * i);
       return {Verdict::Complete, p[0]};
     }
     case 6:

@@ -21,8 +21,8 @@ constexpr std::uint8_t kUdpFunctionOscillo = 10;
 // or count the protocol cannot carry.
 std::size_t BuildUdpRequest(const tagTaskItem& task, std::uint8_t* out, std::size_t cap);
 
-// Checks a datagram from `source` against the request in flight. On Complete of a read the
-// values are written to values[0..task.count).
+// Checks a datagram from `source` against the request in flight. On Complete of a read with
+// status 0 the values are written to values[0..task.count); any other status leaves them.
 ReplyCheck CheckUdpReply(const tagTaskItem& task, const std::uint8_t* dgram, std::size_t length,
                          std::uint32_t source, std::uint16_t* values);
 

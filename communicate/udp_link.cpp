@@ -68,14 +68,18 @@ bool CCommuEthernetUDP::Connect() {
 }
 
 void CCommuEthernetUDP::Disconnect() {
-  // Never close a socket a thread may still read: stop, wake, join, then close.
+  // Never close a socket a thread may still read or write: stop, wake, join, then close under
+  // the link lock, which a frame being sent holds.
   RaiseExit();
   m_sockRequest.Unblock();
   m_sockOscillo.Unblock();
   ExitThread_Base();
   ExitThread_Oscillo();
-  m_sockRequest.Close();
-  m_sockOscillo.Close();
+  {
+    std::lock_guard<std::recursive_mutex> g(m_lock);
+    m_sockRequest.Close();
+    m_sockOscillo.Close();
+  }
   SetCurCommuState(CommuState_Disconnected);
 }
 
@@ -88,16 +92,8 @@ void CCommuEthernetUDP::ExitThread_Oscillo() {
   WaitForThreadFinish(m_threadOscillo);
 }
 
-void CCommuEthernetUDP::ThreadProc_SendNormal() {
-  std::uint8_t frame[256];
-  std::uint32_t length = 0, target = 0;
-  while (WaitPendingFrame(frame, &length, &target)) {
-    {
-      std::lock_guard<std::recursive_mutex> g(m_lock);
-      m_sockRequest.SendTo(frame, length, platform::UdpEndpoint{target, m_wPort});
-    }
-    ReleasePendingFrame();
-  }
+void CCommuEthernetUDP::WriteFrame(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t target) {
+  m_sockRequest.SendTo(bytes, length, platform::UdpEndpoint{target, m_wPort});
 }
 
 void CCommuEthernetUDP::ThreadProc_ReceiveNormal() {
@@ -109,6 +105,9 @@ void CCommuEthernetUDP::ThreadProc_ReceiveNormal() {
     platform::UdpEndpoint from;
     const int n = m_sockRequest.Receive(m_recvBuf.data(), m_recvBuf.size(), kReceiveWaitMs, &from);
     if (n > 0) {
+      // A drive answers from the port its requests go to; a datagram from any other port of
+      // the same address is no reply of its.
+      if (from.port != m_wPort) continue;
       if (m_pFunRecv) m_pFunRecv(m_pUser, m_eType, m_recvBuf.data(), from.ip, static_cast<std::uint32_t>(n));
     } else if (n == platform::UdpSocket::kUnblocked) {
       break;

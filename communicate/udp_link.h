@@ -1,6 +1,7 @@
 #pragma once
 // A UDP link: requests and replies on one port, the oscilloscope stream on a second, each with
-// its own socket and receive thread; frames go to the target address on the request port.
+// its own socket and receive thread; frames go to the target address on the request port,
+// sent on the sender's thread.
 #include "communicate/commu_base.h"
 
 #include "platform/udp.h"
@@ -29,8 +30,8 @@ class CCommuEthernetUDP : public CCommuBase {
   std::uint16_t GetOscilloPort() const { return m_wOscPort; }
 
  protected:
-  void ThreadProc_SendNormal() override;
   void ThreadProc_ReceiveNormal() override;
+  void WriteFrame(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t target) override;
   std::uint32_t CurrentTarget() const override { return m_dwTargetIP.load(); }
   void SetBufSize_RecvOscillo(std::uint32_t size);
   bool CreateThread_Oscillo();

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libssl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+          libgtest-dev libgmock-dev libbenchmark-dev libmodbus-dev clang libclang-rt-14-dev
           fonts-liberation2 xdg-utils qt6-translations-l10n)
 
 missing=()

@@ -207,6 +207,10 @@ INSTANTIATE_TEST_SUITE_P(
                   kSerialSource, Outcome::Complete, 0, {}},
         ReplyCase{"WriteOneWrongValue", CommuType_Serial, kModbusWrite6, {WithCrc({0x01, 0x06, 0x32, 0x00, 0x00, 0x02})},
                   kSerialSource, Outcome::Fail, 102, {}},
+        // 01 06 02 00 00 05 answered by 01 06 02 01 00 05 19 B1: the value, but another register.
+        ReplyCase{"WriteOneOtherRegister", CommuType_Serial,
+                  WithData(MakeTask(TaskType_Once0, 6, 0x0200, 1, 1, 0x10200, nullptr), {5}),
+                  {{0x01, 0x06, 0x02, 0x01, 0x00, 0x05, 0x19, 0xB1}}, kSerialSource, Outcome::Fail, 102, {}},
         ReplyCase{"WriteSeveralEcho", CommuType_Serial, kModbusWrite16, {WithCrc({0x05, 0x10, 0x01, 0x00, 0x00, 0x02})},
                   kSerialSource, Outcome::Complete, 0, {}},
         ReplyCase{"WriteSeveralWrongCount", CommuType_Serial, kModbusWrite16, {WithCrc({0x05, 0x10, 0x01, 0x00, 0x00, 0x03})},
@@ -222,6 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
                   kDrive, Outcome::Complete, 0, {0x1234, 0xFFFF}},
         ReplyCase{"ReadStatus", CommuType_EthernetUDP, kUdpRead, {UdpDatagram(3, 1, 0x01020010, ReadPayload(5, 2, {0, 0}))},
                   kDrive, Outcome::Complete, 5, {0, 0}},
+        // A refused read leaves the task's values as they were.
+        ReplyCase{"ReadStatusLeavesTheValues", CommuType_EthernetUDP, WithData(kUdpRead, {0x1111, 0x2222}),
+                  {UdpDatagram(3, 1, 0x01020010, ReadPayload(4, 2, {0x0BAD, 0x0BAD}))}, kDrive, Outcome::Complete, 4,
+                  {0x1111, 0x2222}},
         ReplyCase{"ReadCountDiffers", CommuType_EthernetUDP, kUdpRead,
                   {UdpDatagram(3, 1, 0x01020010, ReadPayload(0, 3, {1, 2, 3}))}, kDrive, Outcome::Fail, 102, {}},
         ReplyCase{"ReadValuesMissing", CommuType_EthernetUDP, kUdpRead, {UdpDatagram(3, 1, 0x01020010, ReadPayload(0, 2, {1}))},
@@ -276,6 +284,20 @@ TEST(SerialReply, BytesWhileNothingIsInFlightAreDropped) {
   mgr.LinkState(CommuState_Connected);
   mgr.Receive({0x01, 0x03});
   EXPECT_EQ(mgr.Accumulated(), 0u);
+}
+
+// A reply that comes after its request was given up, while the manager is about to complete
+// it, neither completes it nor turns its time-out into success.
+TEST(UdpReply, ReplyAfterTheLastTimeOutLeavesTheResult) {
+  platform::ManualClock clock;
+  InFlight f(CommuType_EthernetUDP, kUdpRead);
+  clock.Advance(1000);
+  f.mgr.Pump(2);  // timed out, ready to be completed with no attempt left
+  f.mgr.Receive(UdpDatagram(3, 1, 0x01020010, ReadPayload(0, 2, {1, 2})), kDrive);
+  f.mgr.Pump();
+  ASSERT_EQ(f.rec.done.size(), 1u);
+  EXPECT_EQ(f.rec.done[0].result, 100);
+  EXPECT_EQ(f.rec.done[0].data, (std::vector<std::uint16_t>{0, 0}));
 }
 
 // A reply that was dropped leaves the request to its time-out.

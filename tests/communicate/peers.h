@@ -82,6 +82,7 @@ class LinkLog {
     auto* log = static_cast<LinkLog*>(user);
     std::lock_guard<std::mutex> g(log->m_mutex);
     log->m_states.push_back(s);
+    log->m_cv.notify_all();
   }
   static void Recv(void* user, enCommuType, const std::uint8_t* b, std::uint32_t src, std::uint32_t n) {
     static_cast<LinkLog*>(user)->Add(b, src, n, false);
@@ -92,6 +93,12 @@ class LinkLog {
 
   std::vector<enCommuState> States() {
     std::lock_guard<std::mutex> g(m_mutex);
+    return m_states;
+  }
+  // Waits until `count` state changes have been reported; all of them.
+  std::vector<enCommuState> WaitStates(std::size_t count, int waitMs = 2000) {
+    std::unique_lock<std::mutex> lk(m_mutex);
+    m_cv.wait_for(lk, std::chrono::milliseconds(waitMs), [&] { return m_states.size() >= count; });
     return m_states;
   }
   // Waits until at least `bytes` normal (or oscilloscope) bytes have arrived; all of them.

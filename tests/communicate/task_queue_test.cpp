@@ -116,6 +116,12 @@ TEST(TaskQueue, TimeOutAndRetryCounts) {
     ASSERT_TRUE(b.Add(TaskType_Once1, 5, 0, attempts));
     for (int sent = 1; sent <= attempts; ++sent) {
       b.Serve(false);
+      if (sent > 1) {
+        // The retry waits until the line has been quiet for half the time-out.
+        EXPECT_EQ(b.link.sent.size(), static_cast<std::size_t>(sent - 1));
+        clock.Advance(500);
+        b.Serve(false);
+      }
       EXPECT_EQ(b.link.sent.size(), static_cast<std::size_t>(sent));
       clock.Advance(999);
       b.Serve(false);
@@ -151,6 +157,57 @@ TEST(TaskQueue, FailedCheckIsRetriedAtOnceAndTheLastResultCounts) {
   ASSERT_EQ(b.rec.done.size(), 1u);
   EXPECT_EQ(b.rec.done[0].result, 101);
 }
+
+// After a serial time-out the next frame waits until the line has been quiet for half the
+// task's time-out (at least 3.5 characters, here at the 9600 baud assumed for a link of unknown
+// rate, at most 500 ms); a late reply meanwhile is discarded and restarts the quiet time, so the
+// next read is answered with its own values.
+struct GuardCase {
+  const char* name;
+  std::uint16_t timeOut;
+  std::int64_t guardMs;
+};
+
+class LineGuard : public ::testing::TestWithParam<GuardCase> {};
+
+TEST_P(LineGuard, LateReplyIsDiscardedAndTheNextRequestWaits) {
+  const GuardCase& c = GetParam();
+  platform::ManualClock clock(UtcNoon());
+  Bench b;
+  ASSERT_TRUE(b.mgr.UserAddTask(MakeTask(TaskType_Once1, 3, 0x100, 2, 1, 0x01020100, &b.rec, c.timeOut)));
+  b.Serve(false);
+  clock.Advance(c.timeOut);
+  b.Serve(false);
+  ASSERT_EQ(b.rec.done.size(), 1u);
+  EXPECT_EQ(b.rec.done[0].result, 100);
+
+  ASSERT_TRUE(b.mgr.UserAddTask(MakeTask(TaskType_Once1, 3, 0x210, 2, 1, 0x01020210, &b.rec, c.timeOut)));
+  b.Serve(false);
+  EXPECT_EQ(b.link.sent.size(), 1u);
+  clock.Advance(c.guardMs - 1);
+  b.mgr.Receive(Answer(b.link.sent[0]));  // the late reply to 0x100
+  b.Serve(false);
+  EXPECT_EQ(b.link.sent.size(), 1u);
+  EXPECT_EQ(b.mgr.Accumulated(), 0u);
+  clock.Advance(c.guardMs - 1);
+  b.Serve(false);
+  EXPECT_EQ(b.link.sent.size(), 1u) << "sent before the line was quiet for the guard time";
+  clock.Advance(1);
+  b.Serve(false);
+  ASSERT_EQ(b.link.sent.size(), 2u);
+  EXPECT_EQ(RegisterOf(b.link.sent[1]), 0x210);
+  EXPECT_EQ(b.link.purges, 1);
+  b.mgr.Receive(Answer(b.link.sent[1]));
+  b.Serve(false);
+  ASSERT_EQ(b.rec.done.size(), 2u);
+  EXPECT_EQ(b.rec.done[1].result, 0);
+  EXPECT_EQ(b.rec.done[1].data, (std::vector<std::uint16_t>{0x0200, 0x0201}));
+}
+
+INSTANTIATE_TEST_SUITE_P(TaskQueue, LineGuard,
+                         ::testing::Values(GuardCase{"HalfTheTimeOut", 300, 150}, GuardCase{"AtMost500ms", 2000, 500},
+                                           GuardCase{"AtLeastThreeAndAHalfCharacters", 4, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TaskQueue, TimeOutAcrossMidnight) {
   UtcNoon();
@@ -205,6 +262,8 @@ TEST(TaskQueue, CyclicRetryAfterTimeOutWaitsTheTimeOut) {
   ASSERT_TRUE(b.Add(TaskType_Cycle1, 7, 5000, 2, 0, 100));
   b.Serve(false);
   clock.Advance(100);
+  b.Serve(false);
+  clock.Advance(50);  // the line guard after a serial time-out
   b.Serve(false);
   EXPECT_EQ(b.link.sent.size(), 2u);  // second attempt of the same run
   clock.Advance(100);
@@ -469,6 +528,8 @@ TEST(TaskQueue, NewAttemptCountReachesACyclicTaskFromItsNextRun) {
   for (int i = 0; i < 3; ++i) {
     b.Serve(false);
     clock.Advance(100);
+    b.Serve(false);
+    clock.Advance(50);  // the line guard after a serial time-out
   }
   b.Serve(false);
   EXPECT_EQ(b.link.sent.size(), 4u);  // three attempts in run 2

@@ -1,17 +1,16 @@
 #include "tools/drivesim/rtu_line.h"
 
-#include <cmath>
-
 namespace drivesim {
 
-std::vector<TimedReply> RtuLine::Feed(const std::uint8_t* data, std::size_t n, std::int64_t nowMs) {
+std::vector<TimedReply> RtuLine::Feed(const std::uint8_t* data, std::size_t n, std::int64_t nowUs) {
   m_buffer.insert(m_buffer.end(), data, data + n);
-  return Decode(false, nowMs);
+  return Decode(false, nowUs);
 }
 
-std::vector<TimedReply> RtuLine::Gap(std::int64_t nowMs) { return Decode(true, nowMs); }
+std::vector<TimedReply> RtuLine::Gap(std::int64_t nowUs) { return Decode(true, nowUs); }
 
-std::vector<TimedReply> RtuLine::Decode(bool atGap, std::int64_t nowMs) {
+std::vector<TimedReply> RtuLine::Decode(bool atGap, std::int64_t nowUs) {
+  const std::int64_t nowMs = nowUs / 1000;
   std::vector<TimedReply> out;
   std::size_t pos = 0;
   while (pos < m_buffer.size()) {
@@ -30,8 +29,8 @@ std::vector<TimedReply> RtuLine::Decode(bool atGap, std::int64_t nowMs) {
     if (!d) continue;
     std::optional<Reply> reply = AnswerRtu(*d, req, nowMs);
     if (!reply) continue;
-    const double silence = m_timing.enabled ? m_timing.SilenceMs() : 0;
-    out.push_back({std::move(reply->bytes), nowMs + reply->delayMs + static_cast<std::int64_t>(std::ceil(silence))});
+    const std::int64_t silenceUs = m_timing.enabled ? m_timing.SilenceUs() : 0;
+    out.push_back({std::move(reply->bytes), nowUs + 1000 * static_cast<std::int64_t>(reply->delayMs) + silenceUs});
   }
   m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(pos));
   return out;

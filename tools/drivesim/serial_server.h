@@ -22,6 +22,8 @@ class SerialServer {
  private:
   void Run();
   void SendPaced(const Bytes& bytes);
+  // Sends every reply that is due, in order.
+  void SendDue();
 
   Simulator* m_sim;
   std::unique_ptr<ByteLink> m_link;

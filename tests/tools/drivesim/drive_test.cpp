@@ -183,9 +183,15 @@ TEST_F(SimFixture, RtuLineAnswersItsStationsAndSkipsNoise) {
 
   LineTiming slow{true, 9600};
   RtuLine timed(&sim, slow);
-  out = timed.Feed(req.data(), req.size(), 100);
+  out = timed.Feed(req.data(), req.size(), 100000);
   ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(out[0].dueMs, 105);  // 3.5 characters of 11 bits at 9600 baud
+  EXPECT_EQ(out[0].dueUs, 100000 + 4010);  // 3.5 characters of 11 bits at 9600 baud
+
+  // Above 19200 baud the silence is 1.75 ms, not rounded to whole milliseconds.
+  RtuLine fast(&sim, LineTiming{true, 115200});
+  out = fast.Feed(req.data(), req.size(), 200000);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].dueUs, 200000 + 1750);
 }
 
 TEST_F(SimFixture, FaultPlanShapesRtuReplies) {

@@ -123,8 +123,10 @@ TEST_F(EndToEnd, InjectedFaultsArriveAsTheirResultCodes) {
       {"echo", 6, 102, 100},    // serial echoes another value; UDP echoes another tag, dropped
       {"exception 3", 3, 3, 3},
       {"exception 4", 6, 4, 4},
-      {"delay 600", 3, 100, 100},
       {"delay 50", 3, 0, 0},
+      // 50 ms after the 250 ms time-out: inside the serial line guard, so the late reply is
+      // discarded instead of answering the next request.
+      {"delay 300", 3, 100, 100},
   };
   for (const Link& l : Links(serial, udp)) {
     for (const Case& c : cases) {
@@ -135,6 +137,9 @@ TEST_F(EndToEnd, InjectedFaultsArriveAsTheirResultCodes) {
       EXPECT_EQ(o.result, l.device == 1 ? c.serialResult : c.udpResult);
       ASSERT_EQ(sim->Control(std::string(l.target) + " clear"), "ok");
     }
+    // A UDP reply names only its task's tag: a read of nobody lets the late reply of the last
+    // case pass by before the next read of the same tag.
+    EXPECT_EQ(Call(*l.manager, l.device == 1 ? 3 : 0x7F000009, 3, kReference, {}).result, 100) << l.name;
     // Replies from another address are dropped by the library: time-out.
     ASSERT_EQ(sim->Control(std::string(l.target) + (l.device == 1 ? " address 9" : " address 127.0.0.9")), "ok");
     EXPECT_EQ(Call(*l.manager, l.device, 3, kReference, {}).result, 100) << l.name;

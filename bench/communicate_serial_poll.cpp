@@ -1,0 +1,158 @@
+// Polling one drive over Modbus RTU as fast as the line allows: drivesim with wire timing at
+// 115200 baud 8E1 on a pseudo-terminal, read 16 registers at a time, first by the library's
+// cyclic poll and then, on the same line, by libmodbus's master (a benchmark-only peer, when it
+// was found at build time), in alternating rounds of one run. Reported: both rates, their
+// ratio, and the wire limit of one exchange as the simulator plays it: the 1.75 ms silence
+// before the reply, then its 37 characters of 11 bits (the request crosses the
+// pseudo-terminal at once).
+#include "communicate/commu_manage.h"
+#include "tests/tools/drivesim/sim_process.h"
+
+#include "bench/bench_main.h"
+
+#include <benchmark/benchmark.h>
+
+#ifdef KV_HAVE_LIBMODBUS
+#include <modbus.h>
+#endif
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBaud = 115200;
+constexpr int kRegisters = 16;
+constexpr std::uint16_t kFirstRegister = 0x0000;
+constexpr auto kRound = std::chrono::milliseconds(1000);
+constexpr int kRounds = 8;
+// Between rounds: time for a reply still on the line to end before the other master opens it.
+constexpr auto kHandOver = std::chrono::milliseconds(50);
+
+double WireLimitPerSecond() {
+  const double charUs = 11e6 / kBaud;
+  const double silenceUs = 1750;
+  return 1e6 / (silenceUs + (5.0 + 2.0 * kRegisters) * charUs);
+}
+
+struct Polls {
+  std::atomic<int> ok{0};
+  std::atomic<int> failed{0};
+  static void Callback(void* user, std::uint32_t, std::uint32_t, std::uint8_t, std::uint32_t, std::uint32_t,
+                       std::uint16_t*, std::uint32_t, enCommuType, enCommuState, std::uint8_t result) {
+    auto* p = static_cast<Polls*>(user);
+    (result == 0 ? p->ok : p->failed).fetch_add(1);
+  }
+};
+
+// The library's cyclic poll, due again at once after each reply; polls per second.
+double PollWithLibrary(const std::string& device, std::string* error) {
+  CCommuManage mgr(tagSerialInfo{1, kBaud, 8, 1, 'e'});
+  mgr.UserSetDevicePath(device);
+  if (!mgr.UserConnect()) {
+    *error = mgr.UserGetLastError();
+    return 0;
+  }
+  Polls polls;
+  tagTaskItem t{};
+  t.type = TaskType_Cycle1;
+  t.tag = 3u << 24 | kRegisters << 16 | kFirstRegister;
+  t.period = 1;
+  t.timeOut = 200;
+  t.attemptsLeft = 1;
+  t.callback = &Polls::Callback;
+  t.user = &polls;
+  t.device = 1;
+  t.function = 3;
+  t.reg = kFirstRegister;
+  t.count = kRegisters;
+  if (!mgr.UserAddTask(t)) {
+    *error = "the poll was refused";
+    return 0;
+  }
+  // The first exchange opens the line; count from its completion.
+  const auto settle = Clock::now() + std::chrono::seconds(2);
+  while (polls.ok.load() + polls.failed.load() == 0 && Clock::now() < settle) std::this_thread::yield();
+  const int first = polls.ok.load();
+  const auto t0 = Clock::now();
+  std::this_thread::sleep_for(kRound);
+  const int done = polls.ok.load() - first;
+  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  mgr.UserDisconnect();
+  std::this_thread::sleep_for(kHandOver);
+  if (polls.failed.load() > 0) *error = std::to_string(polls.failed.load()) + " polls failed";
+  return done / seconds;
+}
+
+#ifdef KV_HAVE_LIBMODBUS
+// libmodbus's master reading the same registers back to back; polls per second.
+double PollWithLibmodbus(const std::string& device, std::string* error) {
+  modbus_t* ctx = modbus_new_rtu(device.c_str(), kBaud, 'E', 8, 1);
+  if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
+    *error = std::string("libmodbus: ") + modbus_strerror(errno);
+    if (ctx) modbus_free(ctx);
+    return 0;
+  }
+  modbus_set_response_timeout(ctx, 0, 200000);
+  modbus_flush(ctx);
+  std::uint16_t values[kRegisters];
+  int done = 0, failed = 0;
+  std::string why;
+  const auto t0 = Clock::now();
+  while (Clock::now() - t0 < kRound) {
+    if (modbus_read_registers(ctx, kFirstRegister, kRegisters, values) == kRegisters) {
+      ++done;
+    } else if (++failed == 1) {
+      why = modbus_strerror(errno);
+    }
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  modbus_close(ctx);
+  modbus_free(ctx);
+  std::this_thread::sleep_for(kHandOver);
+  if (failed > 0) *error = "libmodbus: " + std::to_string(failed) + " polls failed (" + why + ")";
+  return done / seconds;
+}
+#endif
+
+void BM_SerialPollRate(benchmark::State& state) {
+  drivesim_test::SimProcess sim;
+  std::string error, path;
+  std::vector<std::string> lines;
+  if (!sim.Start({"--rtu", "--baud", std::to_string(kBaud), "--parity", "e", "--no-stdin"}, &error) ||
+      !sim.ReadLine(&path) || !sim.WaitReady(&lines)) {
+    state.SkipWithError(error.empty() ? "drivesim did not start" : error.c_str());
+    return;
+  }
+  double ours = 0, theirs = 0;
+  for (auto _ : state) {
+    for (int r = 0; r < kRounds; ++r) {
+      ours += PollWithLibrary(path, &error) / kRounds;
+#ifdef KV_HAVE_LIBMODBUS
+      theirs += PollWithLibmodbus(path, &error) / kRounds;
+#endif
+      if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+    }
+  }
+  const double wire = WireLimitPerSecond();
+  state.counters["library_per_s"] = ours;
+  state.counters["wire_limit_per_s"] = wire;
+  state.counters["library_of_wire"] = ours / wire;
+  if (theirs > 0) {
+    state.counters["libmodbus_per_s"] = theirs;
+    state.counters["library_over_libmodbus"] = ours / theirs;
+  }
+}
+BENCHMARK(BM_SerialPollRate)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarksFromBinDir(argc, argv, KV_BENCH_BIN_DIR); }
