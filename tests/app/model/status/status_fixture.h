@@ -15,6 +15,7 @@ namespace status_test {
 // 100 + k, texts "A<k>" so a fault-bit row names its table row.
 inline constexpr int kZq150Alarms = 3;
 inline constexpr int kZq5500Alarms = 50;
+inline constexpr int kRecordLength = 10;
 
 class FakeUnit : public IFormviewUnit {
  public:
@@ -78,11 +79,39 @@ class StatusTest : public DriveTest {
     }
     zq5500->count = kZq5500Alarms;
     ReplaceAlarms("ZQ5500", zq5500);
+    AddRecordModel();
   }
   void TearDown() override {
     drives.clear();
     storesHeld.clear();
     DriveTest::TearDown();
+  }
+
+  // Group 2 of every model holds kRecordLength fault-record parameters "Record <i>" (register
+  // 0x0200 + i, unit "Hz"): record 0 with one decimal, record 1 with the options 0:Stop and
+  // 1:Run, the others whole numbers. A ZQ3500RECTIFIER model like the ZQ150 joins the two.
+  void AddRecordModel() {
+    auto* rectifier = new tagMachineListItem(*FindMachineListItem(kTestModel));
+    rectifier->model = "ZQ3500RECTIFIER";
+    SetMachineListItem(2, rectifier);
+    tagModelTables* r = GetModelTables("ZQ3500RECTIFIER", "");
+    for (int i = 0; i < 4; ++i) AddCode(r->groups[0], i, "0", 1);
+    auto* alarms = new tagAlarmTable(*GetModelTables(kTestModel, "")->alarms);
+    r->alarms = alarms;
+    r->loaded = 1;
+    for (const char* model : {kTestModel, "ZQ5500", "ZQ3500RECTIFIER"}) {
+      tagFunGroup& g = GetModelTables(model, "")->groups[2];
+      for (int i = 0; i < kRecordLength; ++i) {
+        AddCode(g, 0x0200 + i, "0", i == 0 ? 10 : 1, i == 1 ? 0 : 1);
+        g.entries[static_cast<std::size_t>(i)].name = "Record " + std::to_string(i);
+        g.entries[static_cast<std::size_t>(i)].unit = "Hz";
+      }
+      AddFunOption(g, 1, "0:Stop", 0);
+      AddFunOption(g, 1, "1:Run", 1);
+      tagMachineListItem* item = FindMachineListItem(model);
+      item->faultRecordPara = std::string(model) == "ZQ5500" ? 200 : 0x0200;
+      item->faultRecordLength = kRecordLength;
+    }
   }
 
   static void ReplaceAlarms(const char* model, tagAlarmTable* alarms) {
