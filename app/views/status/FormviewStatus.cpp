@@ -1,19 +1,13 @@
 #include "app/views/status/FormviewStatus.h"
 
-#include "app/controls/tree_list_hosts.h"
-#include "app/model/language_text.h"
 #include "app/views/parameters/view_size.h"
+#include "app/views/status/view_columns.h"
 
 #include <set>
 
 namespace {
 
-struct tagStatusColumn {
-  const char* key;
-  int width;   // pixels, or -1: one share of the free width
-  int format;  // 0 left, 2 centred
-};
-constexpr tagStatusColumn kStatusColumnsOfView[kStatusColumns] = {
+constexpr tagViewColumn kStatusColumnsOfView[kStatusColumns] = {
     {"IDS_CDownloadDlg_str3", 140, 2},  {"IDS_CFormviewStatus_str1", 140, 2}, {"IDS_CFormviewAlarm_str2", 200, 2},
     {"IDS_CFormviewAlarm_str3", -1, 0}, {"IDS_CFormviewAlarm_str4", -1, 0},
 };
@@ -32,12 +26,7 @@ CFormviewStatus::~CFormviewStatus() {
 
 void CFormviewStatus::OnInitialUpdate() {
   if (m_TreeList) return;
-  m_TreeList = CreateHostTreeList(this, TreeListHostRow(TreeListHost::FormviewStatus), 0, nullptr, rect());
-  for (int c = 0; c < kStatusColumns; ++c) {
-    const tagStatusColumn& col = kStatusColumnsOfView[c];
-    m_TreeList->InsertColumn(c, GetLangText(col.key), col.width, col.format);
-  }
-  FitListToView(this, m_TreeList);
+  m_TreeList = CreateViewList(this, TreeListHost::FormviewStatus, kStatusColumnsOfView, kStatusColumns);
 }
 
 void CFormviewStatus::showEvent(QShowEvent* e) {

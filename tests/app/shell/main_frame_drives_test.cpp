@@ -28,6 +28,7 @@ class MainFrameDrivesTest : public DriveShellTest {
     frame = std::make_unique<CMainFrame>();
     // The frame's status pane holds the real status views; the fakes log in their place.
     g_pFormviewStatus = &views.status;
+    g_pFormviewAlarm = &views.alarm;
   }
   void TearDown() override {
     g_DriveList.clear();  // the fixture owns the drives, not the frame

@@ -1,5 +1,5 @@
 #pragma once
-// The QApplication of a view test, made once for the test program (offscreen).
+// The QApplication of a view test program, made once however many of its files include this.
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -19,3 +19,5 @@ class ViewTestApp : public ::testing::Environment {
  private:
   std::unique_ptr<QApplication> m_app;
 };
+
+inline ::testing::Environment* const g_pViewTestApp = ::testing::AddGlobalTestEnvironment(new ViewTestApp);

@@ -11,8 +11,6 @@
 namespace status_test {
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const g_qt = ::testing::AddGlobalTestEnvironment(new ViewTestApp);
-
 using Lines = std::vector<std::string>;
 
 class StatusView : public StatusTest {
