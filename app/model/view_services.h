@@ -166,6 +166,8 @@ class IFormviewUnit {
   virtual void UpdateValues() = 0;
   // The last shown unit summary word and the first-fill mark back to 0 (project closed).
   virtual void ResetShownState() = 0;
+  // Every row deleted (a ZQ5500 drive went offline or is being connected).
+  virtual void DeleteAllRows() {}
 };
 
 // ---- Drive control panel ----
@@ -177,6 +179,9 @@ class IViewControl {
   virtual bool HasOpenProgressDialog() = 0;    // a transfer's progress dialog is open
   virtual void AdvanceProgress(LPARAM answered) = 0;  // WM_DOWNLOAD_PROGRESS to that dialog
   virtual void SetRunStateText(const std::string& text) = 0;  // label 1216 (ZQ5500)
+  virtual void SetUnitStateText(const std::string& /*text*/) {}  // label 1217 (ZQ5500)
+  // Label 1218 (ZQ5500), drawn in red while alarm is set.
+  virtual void SetAlarmStateText(const std::string& /*text*/, bool /*alarm*/) {}
   virtual void SetControlChannelIndex(int index) = 0;          // drop-down list 1089
   virtual void SetMachine(CMachine* drive) = 0;
   virtual void RebuildMachineTree() = 0;

@@ -3,6 +3,8 @@
 #include "app/model/language_text.h"
 #include "app/model/settings.h"
 #include "app/shell/dock_pane.h"
+#include "app/views/status/FormviewAlarm.h"
+#include "app/views/status/FormviewStatus.h"
 #include "platform/profile.h"
 
 #include <QTabBar>
@@ -18,6 +20,9 @@ constexpr const char* kTabCaptionKeys[kStatusTabCount] = {
     "IDS_CMainFrame_str2", "IDS_CMainFrame_str3", "IDS_CProjectView_str3", "IDS_CMainFrame_str4",
     "IDS_CMainFrame_str5", "IDS_CMainFrame_str6", "IDS_CMainFrame_str7",
 };
+
+constexpr int kAlarmTab = 0;
+constexpr int kStatusTab = 2;
 
 bool ValidTab(int tab) { return tab >= 0 && tab < kStatusTabCount; }
 
@@ -37,6 +42,8 @@ CFormViewPane::CFormViewPane(QWidget* parent) : QTabWidget(parent) {
     m_pages[static_cast<std::size_t>(t)] = page;
     addTab(page, QString::fromStdString(GetLangText(kTabCaptionKeys[t])));
   }
+  SetTabView(kAlarmTab, new CFormviewAlarm);
+  SetTabView(kStatusTab, new CFormviewStatus);
   RestoreStatusTabs();
 }
 

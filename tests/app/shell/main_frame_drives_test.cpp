@@ -32,6 +32,9 @@ class MainFrameDrivesTest : public DriveShellTest {
     for (auto which : {enDocWindow::Osci, enDocWindow::Param, enDocWindow::Control})
       SetDocViewFactory(which, [](const std::string&, const std::string&) { return new QWidget; });
     frame = std::make_unique<CMainFrame>();
+    // The frame's status pane holds the real status views; the fakes log in their place.
+    g_pFormviewStatus = &views.status;
+    g_pFormviewAlarm = &views.alarm;
   }
   void TearDown() override {
     g_DriveList.clear();  // the fixture owns the drives, not the frame
