@@ -2,6 +2,7 @@
 #include "app/model/day_layout.h"
 #include "app/model/day_selection.h"
 #include "platform/clock.h"
+#include "tests/app/model/history/history_fixture.h"
 #include "tests/app/model/model_fixture.h"
 
 #include <cstdlib>
@@ -24,15 +25,6 @@ struct DayCase {
   int yearIndex, monthIndex, dayIndex, dayCount;  // the selectors afterwards
   int queries;
 };
-
-std::int64_t Noon(const tagHistoryDate& d) {
-  platform::LocalTime t;
-  t.year = d.year;
-  t.month = d.month;
-  t.day = d.day;
-  t.hour = 12;
-  return platform::FromLocalTime(t);
-}
 
 class DaySelectionTest : public ModelFolderTest {
  protected:
@@ -80,10 +72,10 @@ const DayCase kCases[] = {
 TEST_F(DaySelectionTest, DateRulesTable) {
   for (const DayCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    platform::ManualClock clock(Noon(c.start));
+    platform::ManualClock clock(history_test::NoonOf(c.start));
     CDaySelection sel;
     sel.FillForToday();
-    clock.SetWall(Noon(c.today));
+    clock.SetWall(history_test::NoonOf(c.today));
     sel.SetSelectorsToSelected();
 
     int queries = 0;
