@@ -62,6 +62,12 @@ int CTreeListCtrl::InsertColumn(int nCol, const std::string& text, int nWidth, i
   return InsertColumn(nCol, buffer.c_str(), nWidth, nFormat, nMinWidth);
 }
 
+BOOL CTreeListCtrl::DeleteColumn(int nCol) {
+  return nCol >= 0 && SendMessage(TLM_DELETECOLUMN, static_cast<WPARAM>(nCol)) ? 1 : 0;
+}
+
+int CTreeListCtrl::GetColumnCount() { return static_cast<int>(SendMessage(TLM_GETCOLUMNCOUNT)); }
+
 BOOL CTreeListCtrl::SetItem(HTREEITEM hItem, int nCol, UINT nMask, LPCWSTR pszText, int nImage,
                             int nSelectedImage, UINT nState, UINT nStateMask, LPARAM lParam) {
   TVITEMW item{};
@@ -136,6 +142,10 @@ HTREEITEM CTreeListCtrl::GetItemOfRow(int nRow) {
 }
 
 HTREEITEM CTreeListCtrl::GetFocusItem() { return static_cast<HTREEITEM>(SendMessage(TVM_GETNEXTITEM, TLGN_FOCUS, 0)); }
+
+BOOL CTreeListCtrl::EnsureVisible(HTREEITEM hItem) {
+  return SendMessage(TVM_ENSUREVISIBLE, 0, static_cast<LPARAM>(hItem)) ? 1 : 0;
+}
 
 BOOL CTreeListCtrl::FocusItem(HTREEITEM hItem, int nCol) {
   return SendMessage(TLM_FOCUSITEM, static_cast<WPARAM>(nCol), static_cast<LPARAM>(hItem)) ? 1 : 0;

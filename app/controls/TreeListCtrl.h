@@ -41,6 +41,10 @@ class CTreeListCtrl : public TreeListWnd {
   int InsertColumn(int nCol, const std::string& text, int nWidth, int nFormat = -1,
                    int nMinWidth = kDefaultMinWidth);  // text in UTF-8
 
+  // TLM_DELETECOLUMN (1 or 0) and TLM_GETCOLUMNCOUNT.
+  BOOL DeleteColumn(int nCol);
+  int GetColumnCount();
+
   // TVM_SETITEMW on the cell (column 0: the item); 1 or 0.
   BOOL SetItem(HTREEITEM hItem, int nCol, UINT nMask, LPCWSTR pszText, int nImage,
                int nSelectedImage, UINT nState, UINT nStateMask, LPARAM lParam);
@@ -65,6 +69,8 @@ class CTreeListCtrl : public TreeListWnd {
   HTREEITEM GetItemOfRow(int nRow);
   // TVM_GETNEXTITEM with TLGN_FOCUS: the focused item, 0 without one.
   HTREEITEM GetFocusItem();
+  // TVM_ENSUREVISIBLE: scrolls the item's row into view.
+  BOOL EnsureVisible(HTREEITEM hItem);
   // TLM_FOCUSITEM on the item (column -1: the row).
   BOOL FocusItem(HTREEITEM hItem, int nCol = -1);
   // TLM_SETCELLBKCOLOR of one cell.

@@ -17,6 +17,7 @@
 #include "app/shell/PaneRunParam.h"
 #include "app/shell/ProjectView.h"
 #include "app/shell/command_ids.h"
+#include "app/views/history/FormViewHistoryAlarm.h"
 #include "app/shell/shell_message.h"
 #include "filebase/ProjectAllFile.h"
 #include "platform/message.h"
@@ -44,6 +45,7 @@ static void InitShellResources() { Q_INIT_RESOURCE(shell_icons); }
 namespace {
 
 constexpr int kDefaultAppLook = 208;
+constexpr int kFaultHistoryTab = 4;
 constexpr int kMessageTimeoutTicks = 10;  // cleared at the 11th tick
 constexpr int kUpdateIntervalMs = 200;
 constexpr const char* kWorkspaceGroup = "Workspace";
@@ -198,6 +200,7 @@ bool CMainFrame::CreateDockingPanes() {
   m_pProjectPane = new CProjectView(Lang("IDS_CMainFrame_str30"), this);
   m_pProjectPane->SetOpenNodeHandler([this](int slot, int driveIndex) { OpenNode(slot, driveIndex); });
   m_pStatusPane = new CFormViewPaneBack(Lang("IDS_CMainFrame_str31"), this);
+  m_pStatusPane->View()->SetTabView(kFaultHistoryTab, new CFormViewHistoryAlarm);
   m_pRunPane = new CPaneRunParam(Lang("IDS_CMainFrame_str8"), this);
   m_pProjectPane->resize(200, 200);
   m_pStatusPane->resize(200, 200);

@@ -267,6 +267,28 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(l.GetItemImage(h, 0), 2);
                    EXPECT_EQ(l.GetItemImage(kBadItem, 0), -1);
                    EXPECT_EQ(l.GetItemImage(h, 3), -1);
+                 }},
+        ItemCase{"DeleteColumnAndGetColumnCount",
+                 [](TreeListCtrlTest& t, CTreeListCtrl& l, HTREEITEM) {
+                   EXPECT_EQ(l.GetColumnCount(), 3);
+                   EXPECT_EQ(l.DeleteColumn(1), 1);
+                   EXPECT_EQ(l.GetColumnCount(), 2);
+                   EXPECT_EQ(t.Caption(1), u"Value");
+                   EXPECT_EQ(l.DeleteColumn(2), 0);
+                   EXPECT_EQ(l.DeleteColumn(-1), 0);
+                   EXPECT_EQ(l.DeleteColumn(1), 1);
+                   EXPECT_EQ(l.DeleteColumn(0), 1);
+                   EXPECT_EQ(l.GetColumnCount(), 0);
+                 }},
+        ItemCase{"EnsureVisibleScrollsTheRowIntoView",
+                 [](TreeListCtrlTest& t, CTreeListCtrl& l, HTREEITEM h) {
+                   HTREEITEM last = h;
+                   for (int k = 0; k < 60; ++k) last = t.AddRow(u"row");
+                   EXPECT_EQ(static_cast<HTREEITEM>(l.SendMessage(TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0)), h);
+                   EXPECT_EQ(l.EnsureVisible(last), 1);
+                   EXPECT_NE(static_cast<HTREEITEM>(l.SendMessage(TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0)), h);
+                   EXPECT_EQ(l.EnsureVisible(h), 1);
+                   EXPECT_EQ(static_cast<HTREEITEM>(l.SendMessage(TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0)), h);
                  }}),
     [](const auto& info) { return std::string(info.param.what); });
 
