@@ -369,8 +369,11 @@ bool PutFolderInPlace(const std::string& from, const std::string& to) {
   }
   close(lock);
   SyncFolder(parent);
-  RemoveTree(ok ? aside : std::string());
-  if (!ok) rmdir(aside.c_str());
+  if (ok) {
+    RemoveTree(aside);
+  } else {
+    rmdir(aside.c_str());
+  }
   return ok;
 }
 
