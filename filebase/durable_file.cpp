@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -182,10 +183,18 @@ bool IsLink(const std::string& path) {
 }
 
 bool TryLockFile(int fd) {
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EINTR) return false;
+  // The kernel drops a closed file's lock only with the last reference to it, and whatever looks
+  // at a process's descriptors (a /proc/<pid>/fd reader, a killed process's files being released)
+  // holds one for a moment after the close has returned. A file this very process has just
+  // closed would then read as held by another object; a refusal is believed only once it lasts.
+  constexpr int kRefusalsBelieved = 50;
+  constexpr timespec kPause{0, 200'000};
+  for (int refused = 0;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || ++refused >= kRefusalsBelieved) return false;
+    nanosleep(&kPause, nullptr);
   }
-  return true;
 }
 
 void StampWriteTime(int fd) { SetWriteTime(fd, platform::WallEpochMs()); }

@@ -27,7 +27,8 @@ bool MakeFolder(const std::string& folder);
 bool MakeFolder(const std::string& folder, bool& linked);
 bool IsLink(const std::string& path);
 
-// An exclusive advisory lock on the open file; false when another object holds one.
+// An exclusive advisory lock on the open file; false when another object holds one (a refusal
+// is taken for real only when it lasts about 10 ms: see the definition).
 bool TryLockFile(int fd);
 
 // Stamps the file's last-write time from the system clock (platform::WallEpochMs), so that the

@@ -34,16 +34,19 @@ class ScratchFolder {
     std::filesystem::remove_all(m_folder, ec);
   }
   const std::string& File() const { return m_file; }
+  const std::string& Folder() const { return m_folder; }
 
  private:
   std::string m_folder;
   std::string m_file;
 };
 
-inline const std::string& ScratchPath() {
+inline const ScratchFolder& Scratch() {
   static const ScratchFolder folder;
-  return folder.File();
+  return folder;
 }
+
+inline const std::string& ScratchPath() { return Scratch().File(); }
 
 // Removes the scratch file when a run ends, so nothing is left behind when the fuzzer stops.
 struct ScratchGuard {
@@ -67,10 +70,18 @@ inline std::string ReadScratch() {
 
 // A broken property: says which step broke, with the library's result and the last system
 // error, so that a crash that does not reproduce still tells where it came from.
+// The same line also goes into "failure.txt" of the scratch folder, which the abort leaves
+// behind: in fork mode the job's own output is deleted with the job.
 [[noreturn]] inline void Fail(const char* step, int result) {
   const int err = errno;
-  std::fprintf(stderr, "fuzz property broken at %s: result %d, errno %d (%s), scratch %s\n", step, result, err,
-               std::strerror(err), ScratchPath().c_str());
+  char line[512];
+  std::snprintf(line, sizeof line, "fuzz property broken at %s: result %d, errno %d (%s), scratch %s\n", step,
+                result, err, std::strerror(err), ScratchPath().c_str());
+  std::fputs(line, stderr);
+  if (std::FILE* note = std::fopen((Scratch().Folder() + "/failure.txt").c_str(), "w")) {
+    std::fputs(line, note);
+    std::fclose(note);
+  }
   std::abort();
 }
 
