@@ -52,29 +52,78 @@ CDataFile& CConverterFile::Today(int kind) {
   }
 }
 
+enErrorMessage CConverterFile::Refuse(enErrorMessage result, tagOpenFault::Kind kind, const std::string& path) {
+  m_openFault.kind = kind;
+  m_openFault.path = path;
+  return result;
+}
+
+enErrorMessage CConverterFile::MakeStoreFolder(const std::string& folder) {
+  bool linked = false;
+  if (MakeFolder(folder, linked)) return EM_SUCCESS;
+  return Refuse(EM_CREATE_FAILED, linked ? tagOpenFault::FAULT_LINKED_FOLDER : tagOpenFault::FAULT_NOT_CREATABLE,
+                folder);
+}
+
+template <typename File, typename Opener>
+enErrorMessage CConverterFile::OpenMending(File& file, const std::string& path, Opener open) {
+  enErrorMessage r = open();
+  if (r == EM_BAD_FORMAT) {
+    // One damaged file must not cost the drive all its records: it is kept under another name
+    // and a fresh file takes its place.
+    const std::string aside = MoveAsideDamaged(path);
+    if (!aside.empty()) {
+      m_movedAside.push_back(aside);
+      r = open();
+    }
+  }
+  if (r != EM_SUCCESS) Refuse(r, file.GetOpenFault(), path);
+  return r;
+}
+
+enErrorMessage CConverterFile::OpenRecords(CDataFile& file, const std::string& path, bool clear) {
+  return OpenMending(file, path, [&] { return file.Open(path, clear); });
+}
+
 enErrorMessage CConverterFile::Open(const std::string& projectFolder, const tagConverterInfo* entry) {
   Guard g(m_lock);
+  m_openFault = tagOpenFault();
+  m_movedAside.clear();
   if (entry == nullptr || projectFolder.empty()) return EM_BAD_ARGUMENT;
   std::string folder;
   if (!ChildPath(projectFolder, entry->name, folder)) return EM_BAD_ARGUMENT;
   CloseFiles();
-  if (!MakeFolder(folder)) return EM_CREATE_FAILED;
+  enErrorMessage r = MakeStoreFolder(folder);
+  if (r != EM_SUCCESS) return r;
   m_folder = folder;
   m_info = *entry;
   const platform::LocalTime now = platform::LocalNow();
   m_month = now.month;
   m_day = now.day;
-  if (!MakeFolder(MonthFolder(m_month))) return EM_CREATE_FAILED;
-  enErrorMessage r = m_config.OpenBaseFile(m_folder + "/config.db");
-  if (r != EM_SUCCESS) return r;
+  if ((r = MakeStoreFolder(MonthFolder(m_month))) != EM_SUCCESS) return r;
+  SweepStaleTemps(m_folder);
+  for (int month = 1; month <= 12; ++month)
+    if (IsFolder(MonthFolder(month))) SweepStaleTemps(MonthFolder(month));
+  const std::string config = m_folder + "/config.db";
+  if ((r = OpenMending(m_config, config, [&] { return m_config.OpenBaseFile(config); })) != EM_SUCCESS) return r;
   ReadConfigType();
-  if ((r = m_runtime.Open(m_folder + "/runtime.db", false)) != EM_SUCCESS) return r;
-  if ((r = m_mark.Open(m_folder + "/mark.db", false)) != EM_SUCCESS) return r;
-  if ((r = m_modify.Open(m_folder + "/modify.db", false)) != EM_SUCCESS) return r;
+  if ((r = OpenRecords(m_runtime, m_folder + "/runtime.db", false)) != EM_SUCCESS) return r;
+  if ((r = OpenRecords(m_mark, m_folder + "/mark.db", false)) != EM_SUCCESS) return r;
+  if ((r = OpenRecords(m_modify, m_folder + "/modify.db", false)) != EM_SUCCESS) return r;
   if ((r = OpenDayFile(DAY_FAULT)) != EM_SUCCESS) return r;
   if ((r = OpenDayFile(DAY_STATE)) != EM_SUCCESS) return r;
   if (HasAlarmHandle() && (r = OpenDayFile(DAY_ALARM_HANDLE)) != EM_SUCCESS) return r;
   return OpenDayFile(DAY_LOG);
+}
+
+tagOpenFault CConverterFile::GetOpenFault() const {
+  Guard g(m_lock);
+  return m_openFault;
+}
+
+std::vector<std::string> CConverterFile::GetMovedAside() const {
+  Guard g(m_lock);
+  return m_movedAside;
 }
 
 void CConverterFile::Close() {
@@ -121,7 +170,7 @@ enErrorMessage CConverterFile::OpenDayFile(int kind) {
   for (CDataFile& slot : m_cache)
     if (slot.IsOpen() && slot.GetIndex() == key) slot.Close();
   CDataFile& file = Today(kind);
-  const enErrorMessage r = file.Open(DayPath(kind, m_month, m_day), false);
+  const enErrorMessage r = OpenRecords(file, DayPath(kind, m_month, m_day), false);
   if (r != EM_SUCCESS) return r;
   return EmptyIfStale(file, m_month, m_day) ? EM_SUCCESS : EM_CREATE_FAILED;
 }
@@ -155,7 +204,7 @@ CDataFile* CConverterFile::PastDay(int kind, int month, int day) {
     slot = &m_cache[static_cast<std::size_t>(m_cachePos)];
     slot->Close();
     if (!MakeFolder(MonthFolder(month))) return nullptr;
-    if (slot->Open(DayPath(kind, month, day), false) != EM_SUCCESS) return nullptr;
+    if (OpenRecords(*slot, DayPath(kind, month, day), false) != EM_SUCCESS) return nullptr;
     slot->SetIndex(key);
     m_cachePos = (m_cachePos + 1) % kCacheSlots;
   }
@@ -214,7 +263,7 @@ bool CConverterFile::ClearStaleDays() {
         if (ec || size <= static_cast<std::uintmax_t>(2 * CFileBase::kMagicLength)) continue;
         if (!IsStaleDay(LastWriteMsAt(path), month, day, now)) continue;
         CDataFile stale;
-        ok = stale.Open(path, true) == EM_SUCCESS && ok;
+        ok = OpenRecords(stale, path, true) == EM_SUCCESS && ok;
       }
     }
   }
@@ -371,9 +420,17 @@ bool CConverterFile::SetConfigType(const std::string& type) {
   Guard g(m_lock);
   const std::string text = type.substr(0, type.find('\0'));
   if (!m_config.IsOpen() || text.size() > static_cast<std::size_t>(kMaxConfigTypeBytes)) return false;
+  // The groups stand behind the type text, so a text of another length moves them: the new text
+  // and the groups, moved, replace the store in one step, and a crash never leaves a text whose
+  // groups lie at the offsets of the old one.
+  const int length = m_config.GetFileLength();
+  std::vector<char> payload(static_cast<std::size_t>(length));
+  if (length > 0 && m_config.ReadBaseFile(payload.data(), 0, length) != EM_SUCCESS) return false;
+  const std::size_t groupsAt = m_configType.size() + 1;
   std::vector<char> bytes(text.begin(), text.end());
   bytes.push_back('\0');
-  if (!WriteConfig(0, bytes.data(), static_cast<int>(bytes.size()))) return false;
+  if (payload.size() > groupsAt) bytes.insert(bytes.end(), payload.begin() + static_cast<std::ptrdiff_t>(groupsAt), payload.end());
+  if (m_config.ReplaceBaseFile(bytes.data(), static_cast<int>(bytes.size())) != EM_SUCCESS) return false;
   m_configType = text;
   return true;
 }

@@ -12,11 +12,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "filebase/ConverterInfo.h"
 #include "filebase/DataFile.h"
 #include "filebase/ErrorMessage.h"
 #include "filebase/FileBase.h"
+#include "filebase/OpenFault.h"
 #include "filebase/ValueInfo.h"
 
 class CConverterFile {
@@ -33,8 +35,15 @@ class CConverterFile {
   CConverterFile& operator=(const CConverterFile&) = delete;
 
   // Creates and opens the record folder and today's files. A stale day file (last written
-  // before the latest occurrence of its day) is emptied as it is opened.
+  // before the latest occurrence of its day) is emptied as it is opened. The record folder and
+  // the month folders must be real folders (a symbolic link is refused: EM_CREATE_FAILED with
+  // FAULT_LINKED_FOLDER). A damaged file (not a container, or records that do not read) is moved
+  // aside under a name that says so (GetMovedAside) and a fresh one takes its place.
   enErrorMessage Open(const std::string& projectFolder, const tagConverterInfo* entry);
+  // Why the last Open failed, and which folder or file it was.
+  tagOpenFault GetOpenFault() const;
+  // The new names of the damaged files this store has moved aside since it was opened.
+  std::vector<std::string> GetMovedAside() const;
   void Close();
   // Copies the drive's files into <folder>/<drive name>/; false when something was not copied.
   bool SaveAs(const std::string& folder);
@@ -89,7 +98,8 @@ class CConverterFile {
   bool ClearStaleDays();
 
   // Parameter store: the configuration type text (at most 126 bytes, NUL behind it) at payload
-  // offset 0, then groups of 100 little-endian words at T + 1 + 200 * g.
+  // offset 0, then groups of 100 little-endian words at T + 1 + 200 * g. A new type text and the
+  // groups behind it, moved to its length, replace the store in one atomic step.
   bool SetConfigType(const std::string& type);
   std::string GetConfigType();
   bool SaveConfig(const std::uint16_t* group, int g);
@@ -108,6 +118,11 @@ class CConverterFile {
   CDataFile& Today(int kind);
 
   void CloseFiles();
+  enErrorMessage Refuse(enErrorMessage result, tagOpenFault::Kind kind, const std::string& path);
+  enErrorMessage MakeStoreFolder(const std::string& folder);
+  template <typename File, typename Opener>
+  enErrorMessage OpenMending(File& file, const std::string& path, Opener open);
+  enErrorMessage OpenRecords(CDataFile& file, const std::string& path, bool clear);
   void CheckTime();
   enErrorMessage OpenDayFile(int kind);
   bool EmptyIfStale(CDataFile& file, int month, int day);
@@ -145,4 +160,6 @@ class CConverterFile {
   std::array<CDataFile, kCacheSlots> m_cache;
   int m_cachePos = 0;
   std::string m_configType;
+  tagOpenFault m_openFault;
+  std::vector<std::string> m_movedAside;
 };

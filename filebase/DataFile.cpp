@@ -22,14 +22,21 @@ enErrorMessage CDataFile::Open(const std::string& path, bool clear) {
   Close();
   bool torn = false;
   const enErrorMessage r = m_file.OpenContainer(path, true, torn);
+  m_fault = m_file.GetOpenFault();
   if (r != EM_SUCCESS) return r;
   if (clear) {
     if (m_file.ClearBaseFile() == EM_SUCCESS) return EM_SUCCESS;
     Close();
+    m_fault = tagOpenFault::FAULT_NOT_CREATABLE;
     return EM_CREATE_FAILED;
   }
   const enErrorMessage read = ReadRecords(torn);
-  if (read != EM_SUCCESS) Close();
+  if (read != EM_SUCCESS) {
+    Close();
+    m_fault = read == EM_BAD_FORMAT   ? tagOpenFault::FAULT_DAMAGED
+              : read == EM_OPEN_FAILED ? tagOpenFault::FAULT_UNREADABLE
+                                       : tagOpenFault::FAULT_NOT_CREATABLE;
+  }
   return read;
 }
 

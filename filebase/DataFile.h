@@ -52,6 +52,8 @@ class CDataFile {
   int GetIndex() const { return m_file.GetIndex(); }
   bool IsOpen() const { return m_file.IsOpen(); }
   std::int64_t GetLastWriteMs() const { return m_file.GetLastWriteMs(); }
+  // What kept the last open from succeeding (FAULT_NONE after a successful one).
+  tagOpenFault::Kind GetOpenFault() const { return m_fault; }
 
  private:
   class Container : public CFileBase {
@@ -70,4 +72,5 @@ class CDataFile {
   // Hash of each record -> its positions, ascending; makes the duplicate test of an append O(1).
   mutable std::unordered_map<std::uint64_t, std::vector<int>> m_index;
   mutable bool m_indexStale = false;
+  tagOpenFault::Kind m_fault = tagOpenFault::FAULT_NONE;
 };

@@ -31,6 +31,12 @@ void CFileBase::Adopt(int fd, int payloadLength) {
   m_fd = fd;
   m_payloadLength = payloadLength;
   m_open = true;
+  m_fault = tagOpenFault::FAULT_NONE;
+}
+
+enErrorMessage CFileBase::Refuse(enErrorMessage result, tagOpenFault::Kind fault) {
+  m_fault = fault;
+  return result;
 }
 
 enErrorMessage CFileBase::OpenBaseFile(const std::string& path) {
@@ -38,12 +44,12 @@ enErrorMessage CFileBase::OpenBaseFile(const std::string& path) {
   return OpenContainer(path, false, torn);
 }
 
-enErrorMessage CFileBase::OpenContainer(const std::string& path, bool acceptTornTail, bool& tornTail) {
+enErrorMessage CFileBase::OpenContainer(const std::string& path, bool acceptTornTail, bool& tornTail, bool create) {
   CloseBaseFile();
   m_complement = true;
   tornTail = false;
   int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) {
+  if (fd < 0 && errno == ENOENT && create) {
     char empty[kFrame];
     std::memcpy(empty, kMagic, kMagicLength);
     std::memcpy(empty + kMagicLength, kMagic, kMagicLength);
@@ -54,18 +60,18 @@ enErrorMessage CFileBase::OpenContainer(const std::string& path, bool acceptTorn
       Adopt(fd, 0);
       return EM_SUCCESS;
     }
-    if (!exists) return EM_CREATE_FAILED;
+    if (!exists) return Refuse(EM_CREATE_FAILED, tagOpenFault::FAULT_NOT_CREATABLE);
     fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   }
-  if (fd < 0) return EM_OPEN_FAILED;
+  if (fd < 0) return Refuse(EM_OPEN_FAILED, tagOpenFault::FAULT_UNREADABLE);
   if (!TryLockFile(fd)) {
     close(fd);
-    return EM_OPEN_FAILED;
+    return Refuse(EM_OPEN_FAILED, tagOpenFault::FAULT_BUSY);
   }
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return EM_OPEN_FAILED;
+    return Refuse(EM_OPEN_FAILED, tagOpenFault::FAULT_UNREADABLE);
   }
   const std::int64_t size = st.st_size;
   char head[kMagicLength];
@@ -85,7 +91,7 @@ enErrorMessage CFileBase::OpenContainer(const std::string& path, bool acceptTorn
   }
   if (!ok) {
     close(fd);
-    return EM_BAD_FORMAT;
+    return Refuse(EM_BAD_FORMAT, tagOpenFault::FAULT_NOT_CONTAINER);
   }
   m_path = path;
   Adopt(fd, payload);
@@ -128,11 +134,11 @@ enErrorMessage CFileBase::WriteBaseFile(const char* buffer, int offset, int coun
   const bool written = WriteAllAt(m_fd, bytes.data(), bytes.size(), at);
   // Stamped after the write, which would otherwise set the time itself.
   if (written) StampWriteTime(m_fd);
-  if (!written || fdatasync(m_fd) != 0) {
+  if (!written || !SyncFile(m_fd, true)) {
     if (extends) {
       // Put the old end back, so that a failed append leaves the file as it was.
       const std::int64_t end = kMagicLength + static_cast<std::int64_t>(m_payloadLength);
-      if (ftruncate(m_fd, end) == 0 && WriteAllAt(m_fd, kMagic, kMagicLength, end)) fdatasync(m_fd);
+      if (ftruncate(m_fd, end) == 0 && WriteAllAt(m_fd, kMagic, kMagicLength, end)) SyncFile(m_fd, true);
     }
     return EM_CREATE_FAILED;
   }
@@ -160,7 +166,7 @@ enErrorMessage CFileBase::ClearBaseFile() { return ReplaceBaseFile(nullptr, 0); 
 
 enErrorMessage CFileBase::FlushBaseFile() {
   if (!m_open) return EM_NOT_OPEN;
-  return fsync(m_fd) == 0 ? EM_SUCCESS : EM_CREATE_FAILED;
+  return SyncFile(m_fd) ? EM_SUCCESS : EM_CREATE_FAILED;
 }
 
 int CFileBase::GetFileLength() const { return m_open ? m_payloadLength : -1; }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "filebase/ErrorMessage.h"
+#include "filebase/OpenFault.h"
 
 class CFileBase {
  public:
@@ -40,17 +41,21 @@ class CFileBase {
   // Epoch milliseconds of the last write of the open file, -1 when not open.
   std::int64_t GetLastWriteMs() const;
   const std::string& GetBasePath() const { return m_path; }
+  // What kept the last open from succeeding (FAULT_NONE after a successful one).
+  tagOpenFault::Kind GetOpenFault() const { return m_fault; }
 
  protected:
   // Complements count bytes of buffer in place.
   void Change(char* buffer, int count) const;
   // OpenBaseFile, and with acceptTornTail a file whose leading magic is sound but whose trailing
   // magic is missing opens too: tornTail is set and the payload is every byte behind the leading
-  // magic, for the owner to cut back to its last whole record.
-  enErrorMessage OpenContainer(const std::string& path, bool acceptTornTail, bool& tornTail);
+  // magic, for the owner to cut back to its last whole record. Without create a missing file is
+  // not made but refused (EM_OPEN_FAILED).
+  enErrorMessage OpenContainer(const std::string& path, bool acceptTornTail, bool& tornTail, bool create = true);
 
  private:
   void Adopt(int fd, int payloadLength);
+  enErrorMessage Refuse(enErrorMessage result, tagOpenFault::Kind fault);
 
   int m_fd = -1;
   bool m_open = false;
@@ -58,4 +63,5 @@ class CFileBase {
   bool m_complement = true;
   int m_index = 0;
   std::string m_path;
+  tagOpenFault::Kind m_fault = tagOpenFault::FAULT_NONE;
 };

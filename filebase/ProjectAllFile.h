@@ -16,8 +16,14 @@ class CProjectAllFile : public CProjectFile {
   ~CProjectAllFile() override;
 
   // Opens the project file and every drive's store, emptying stale day files. A failure leaves
-  // the project closed and its text unchanged (no close date is stamped).
+  // the project closed and its text unchanged (no close date is stamped); GetLastOpenFault says
+  // why. Damaged record files are moved aside and replaced by fresh ones (GetMovedAside).
   enErrorMessage OpenProject(const std::string& path);
+  // Reads and checks a project file before anything is closed: EM_SUCCESS when OpenProject would
+  // take its text (also for the file of the project open here), otherwise its error with why.
+  enErrorMessage CheckProject(const std::string& path, tagOpenFault& fault) const;
+  // The new names of the damaged files the last OpenProject moved aside.
+  const std::vector<std::string>& GetMovedAside() const { return m_movedAside; }
   // Creates <folder>/<name>/<name>.zek with no drive; first is the drive the caller adds next
   // (a leftover record folder of its name is deleted).
   enErrorMessage CreateProject(const std::string& folder, const std::string& name, const tagConverterInfo* first);
@@ -31,7 +37,10 @@ class CProjectAllFile : public CProjectFile {
   enErrorMessage DelConverter(const std::string& name);
   CConverterFile* FindConverterFile(const std::string& name);
   // Copies the project file to <path without ".zek">/<title>.zek and every drive's files beside
-  // it. Refused (false) onto the open project's own folder or files.
+  // it. The copy is made in a temporary folder beside the target and renamed into place only
+  // when it is complete, so an interrupted copy leaves no half project there. An earlier copy of
+  // that title at the target is replaced whole; any other folder there, and the open project's
+  // own folder, refuse the copy (false).
   bool SaveAs(const std::string& path, const std::string& title);
   tagProjectSaveInfo GetInfo() const { return CProjectFile::GetInfo(); }
   bool setMaxNum(const std::string& text) { return setMaxNameNum(text); }
@@ -46,8 +55,11 @@ class CProjectAllFile : public CProjectFile {
 
  private:
   void DiscardAll();
+  void TakeMovedAside(const CConverterFile& store);
+  bool MayReplace(const std::string& target, const std::string& title) const;
 
   std::string m_projectFolder;
+  std::vector<std::string> m_movedAside;
   std::vector<std::unique_ptr<CConverterFile>> m_stores;
 };
 

@@ -86,17 +86,34 @@ enErrorMessage CProjectFile::CreateProject(const std::string& folder, const std:
   return Save() ? EM_SUCCESS : EM_FIRST_SAVE_FAILED;
 }
 
+enErrorMessage CProjectFile::FailOpen(enErrorMessage result, tagOpenFault::Kind kind, const std::string& path) {
+  m_lastFault.kind = kind;
+  m_lastFault.path = path;
+  return result;
+}
+
 enErrorMessage CProjectFile::OpenProject(const std::string& path) {
   CloseProject();
-  const enErrorMessage r = OpenBaseFile(path);
-  if (r != EM_SUCCESS) return r;
+  m_lastFault = tagOpenFault();
+  bool torn = false;
+  const enErrorMessage r = OpenContainer(path, false, torn, false);
+  if (r != EM_SUCCESS) return FailOpen(r, CFileBase::GetOpenFault(), path);
   const enErrorMessage parsed = InitFileData();
   if (parsed != EM_SUCCESS) {
     DiscardProject();
-    return parsed;
+    return FailOpen(parsed, parsed == EM_BAD_FORMAT ? tagOpenFault::FAULT_DAMAGED : tagOpenFault::FAULT_UNREADABLE,
+                    path);
   }
   m_path = path;
   return EM_SUCCESS;
+}
+
+enErrorMessage CProjectFile::CheckProjectFile(const std::string& path, tagOpenFault& fault) {
+  CProjectFile probe;
+  const enErrorMessage r = probe.OpenProject(path);
+  fault = probe.GetLastOpenFault();
+  probe.DiscardProject();
+  return r;
 }
 
 enErrorMessage CProjectFile::InitFileData() {

@@ -18,9 +18,14 @@ class CProjectFile : public CFileBase {
   // Creates <folder>/<name>/ when missing and a project file there with no entry; an older file of
   // that name is replaced. first is not used here (the project manager adds it).
   enErrorMessage CreateProject(const std::string& folder, const std::string& name, const tagConverterInfo* first);
-  // Opens and reads a project file. A text that does not read, or that names a project or drive
+  // Opens and reads a project file; a missing file is refused, not made. A text that does not
+  // parse whole (its entries agreeing with its stored count), or that names a project or drive
   // with a name that cannot be a folder name, gives EM_BAD_FORMAT and leaves the file untouched.
+  // GetLastOpenFault says why an open failed.
   enErrorMessage OpenProject(const std::string& path);
+  // Reads and checks a project file as OpenProject would, without opening it; nothing is written.
+  static enErrorMessage CheckProjectFile(const std::string& path, tagOpenFault& fault);
+  const tagOpenFault& GetLastOpenFault() const { return m_lastFault; }
   // Stamps today's date, saves, frees the entries and closes; false when the final save failed.
   bool CloseProject();
   // Writes the project text atomically; false when not open, when the text would exceed 4096
@@ -51,6 +56,7 @@ class CProjectFile : public CFileBase {
   enErrorMessage InitFileData();
   // Closes without stamping or saving: what a failed open must leave behind.
   void DiscardProject();
+  enErrorMessage FailOpen(enErrorMessage result, tagOpenFault::Kind kind, const std::string& path);
 
  private:
   bool SaveEntries(const std::vector<const tagConverterInfo*>& entries, const std::string& maxNum);
@@ -58,6 +64,7 @@ class CProjectFile : public CFileBase {
   void SyncItems();
 
   std::string m_path;
+  tagOpenFault m_lastFault;
   tagProjectSaveInfo m_info;
   std::vector<std::unique_ptr<tagConverterInfo>> m_entries;
 };

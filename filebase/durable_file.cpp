@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "filebase/file_names.h"
 #include "platform/clock.h"
+#include "platform/profile.h"
 
 namespace filebase {
 namespace {
@@ -67,10 +70,11 @@ int WriteTemp(const std::string& path, const void* data, std::size_t n, std::int
               std::string& tempPath) {
   const int fd = MakeTempBeside(path, tempPath);
   if (fd < 0) return -1;
-  bool ok = fchmod(fd, ModeFor(path)) == 0 && TryLockFile(fd) && WriteAllAt(fd, data, n, 0);
+  // Locked from the start: the lock is what tells a sweep that this temporary is still in work.
+  bool ok = TryLockFile(fd) && fchmod(fd, ModeFor(path)) == 0 && WriteAllAt(fd, data, n, 0);
   if (ok) {
     SetWriteTime(fd, writeMs >= 0 ? writeMs : platform::WallEpochMs());
-    ok = fsync(fd) == 0;
+    ok = SyncFile(fd);
   }
   if (!ok) {
     close(fd);
@@ -140,29 +144,57 @@ bool ReadAllAt(int fd, void* data, std::size_t n, std::int64_t offset) {
   return true;
 }
 
+bool SyncFile(int fd, bool dataOnly) {
+  while ((dataOnly ? fdatasync(fd) : fsync(fd)) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
 bool SyncFolder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool ok = fsync(fd) == 0;
+  const bool ok = SyncFile(fd);
   close(fd);
   return ok;
 }
 
 bool MakeFolder(const std::string& folder) {
+  bool linked = false;
+  return MakeFolder(folder, linked);
+}
+
+bool MakeFolder(const std::string& folder, bool& linked) {
+  linked = false;
   if (mkdir(folder.c_str(), 0755) == 0) {
     SyncFolder(FolderOrDot(folder));
     return true;
   }
   if (errno != EEXIST) return false;
   struct stat st {};
-  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (lstat(folder.c_str(), &st) != 0) return false;
+  linked = S_ISLNK(st.st_mode);
+  return S_ISDIR(st.st_mode);
+}
+
+bool IsLink(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool TryLockFile(int fd) {
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EINTR) return false;
+  // The kernel drops a closed file's lock only with the last reference to it, and whatever looks
+  // at a process's descriptors (a /proc/<pid>/fd reader, a killed process's files being released)
+  // holds one for a moment after the close has returned. A file this very process has just
+  // closed would then read as held by another object; a refusal is believed only once it lasts.
+  constexpr int kRefusalsBelieved = 50;
+  constexpr timespec kPause{0, 200'000};
+  for (int refused = 0;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || ++refused >= kRefusalsBelieved) return false;
+    nanosleep(&kPause, nullptr);
   }
-  return true;
 }
 
 void StampWriteTime(int fd) { SetWriteTime(fd, platform::WallEpochMs()); }
@@ -215,7 +247,7 @@ int CreateFileExclusive(const std::string& path, const void* data, std::size_t n
     exists = errno == EEXIST;
     return -1;
   }
-  if (!TryLockFile(direct) || !WriteAllAt(direct, data, n, 0) || fsync(direct) != 0) {
+  if (!TryLockFile(direct) || !WriteAllAt(direct, data, n, 0) || !SyncFile(direct)) {
     close(direct);
     unlink(path.c_str());
     return -1;
@@ -275,8 +307,82 @@ bool RemoveTree(const std::string& folder) {
   const int parentFd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (parentFd < 0) return false;
   const bool ok = RemoveTreeAt(parentFd, name.c_str());
-  fsync(parentFd);
+  SyncFile(parentFd);
   close(parentFd);
+  return ok;
+}
+
+void SweepStaleTemps(const std::string& folder) {
+  if (platform::SweepStaleTemps(folder, ".kv-", [](const std::string& path) { return RemoveTree(path); }) > 0)
+    SyncFolder(folder);
+}
+
+std::string MoveAsideDamaged(const std::string& path) {
+  for (int n = 1; n <= 1000; ++n) {
+    const std::string aside = path + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+    // RENAME_NOREPLACE: a damaged file moved aside earlier is never replaced by a later one.
+    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+      SyncFolder(FolderOrDot(path));
+      return aside;
+    }
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return {};
+    // A file system without RENAME_NOREPLACE: link() refuses an existing name just as well.
+    if (link(path.c_str(), aside.c_str()) == 0) {
+      unlink(path.c_str());
+      SyncFolder(FolderOrDot(path));
+      return aside;
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+std::string MakeTempFolder(const std::string& parent, int& lockFd) {
+  lockFd = -1;
+  std::string pattern = (parent.empty() ? std::string(".") : parent) + "/.kv-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  lockFd = open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  // mkdtemp makes the folder private; it becomes a project folder like any other.
+  if (lockFd < 0 || !TryLockFile(lockFd) || fchmod(lockFd, 0755) != 0) {
+    if (lockFd >= 0) close(lockFd);
+    lockFd = -1;
+    rmdir(pattern.c_str());
+    return {};
+  }
+  return pattern;
+}
+
+bool PutFolderInPlace(const std::string& from, const std::string& to) {
+  const std::string parent = FolderOrDot(to);
+  if (rename(from.c_str(), to.c_str()) == 0) {
+    SyncFolder(parent);
+    return true;
+  }
+  if (errno != ENOTEMPTY && errno != EEXIST) return false;
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+    SyncFolder(parent);
+    RemoveTree(from);
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the exchange: the old folder steps aside first, for as short a time
+  // as two renames take.
+  int lock = -1;
+  const std::string aside = MakeTempFolder(FolderOrDot(from), lock);
+  if (aside.empty()) return false;
+  bool ok = rename(to.c_str(), aside.c_str()) == 0;
+  if (ok && rename(from.c_str(), to.c_str()) != 0) {
+    rename(aside.c_str(), to.c_str());
+    ok = false;
+  }
+  close(lock);
+  SyncFolder(parent);
+  if (ok) {
+    RemoveTree(aside);
+  } else {
+    rmdir(aside.c_str());
+  }
   return ok;
 }
 

@@ -13,13 +13,22 @@ namespace filebase {
 bool WriteAllAt(int fd, const void* data, std::size_t n, std::int64_t offset);
 bool ReadAllAt(int fd, void* data, std::size_t n, std::int64_t offset);
 
+// Flushes the file's data (and, unless dataOnly, its metadata) to the disk; a flush that a signal
+// interrupted is made again.
+bool SyncFile(int fd, bool dataOnly = false);
+
 // Syncs the folder itself, so that a create, rename or delete inside it survives a power loss.
 bool SyncFolder(const std::string& folder);
 
-// Creates the folder when it is missing (its parent must exist). True when a folder is there.
+// Creates the folder when it is missing (its parent must exist). True when a real folder is
+// there: a symbolic link, even to a folder, is not one (linked is then set), so nothing is ever
+// written through a link to a place outside the folder the caller meant.
 bool MakeFolder(const std::string& folder);
+bool MakeFolder(const std::string& folder, bool& linked);
+bool IsLink(const std::string& path);
 
-// An exclusive advisory lock on the open file; false when another object holds one.
+// An exclusive advisory lock on the open file; false when another object holds one (a refusal
+// is taken for real only when it lasts about 10 ms: see the definition).
 bool TryLockFile(int fd);
 
 // Stamps the file's last-write time from the system clock (platform::WallEpochMs), so that the
@@ -54,5 +63,23 @@ bool CopyFileAtomically(const std::string& from, const std::string& to);
 // Deletes a folder with everything inside it; symbolic links are removed, never followed.
 // A path that is not a folder is left alone. True when nothing is left.
 bool RemoveTree(const std::string& folder);
+
+// Removes what interrupted rewrites and copies of this library left in folder: temporary files
+// and folders named ".kv-XXXXXX" that nobody works on any more (platform::IsStaleTemp).
+void SweepStaleTemps(const std::string& folder);
+
+// Renames a damaged file to "<name>.damaged" (or "<name>.damaged-2", "-3", ...: an earlier one is
+// never replaced), so that a fresh file can take its place and nothing is deleted. Gives the new
+// path, empty when the file could not be moved.
+std::string MoveAsideDamaged(const std::string& path);
+
+// A new folder ".kv-XXXXXX" inside parent, locked (the descriptor is returned in lockFd) until
+// the caller closes it, so that no sweep takes it while it is being filled. Empty on failure.
+std::string MakeTempFolder(const std::string& parent, int& lockFd);
+
+// Puts the finished folder `from` at `to`: renamed there when nothing (or an empty folder) is
+// there, otherwise exchanged with what is there in one step, the old content then deleted.
+// False with `to` as it was.
+bool PutFolderInPlace(const std::string& from, const std::string& to);
 
 }  // namespace filebase

@@ -136,6 +136,16 @@ ProjectTextResult ParseProjectText(const char* data, std::size_t size, ProjectTe
   bool badName = !IsSafeName(t.name);
   InitAllConverter(section, t.entries, badName);
   if (badName) return ProjectTextResult::BadName;
+  // Only a text that parses whole is taken: written again from what was read, it must give the
+  // very same bytes. A damaged separator that merges two fields, a skipped segment, a count that
+  // disagrees with the entries or a number that is not plain decimal would otherwise open as a
+  // project with drives missing, and the next save would make the loss permanent.
+  std::vector<const tagConverterInfo*> entries;
+  entries.reserve(t.entries.size());
+  for (const tagConverterInfo& e : t.entries) entries.push_back(&e);
+  const std::size_t textEnd = fieldEnd[4] + kHeaderSep.size();
+  if (FormatProjectText(t.name, t.maxNum, t.date, entries) != buf.substr(0, textEnd))
+    return ProjectTextResult::Malformed;
   out = std::move(t);
   return ProjectTextResult::Ok;
 }

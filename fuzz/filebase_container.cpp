@@ -14,21 +14,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CFileBase f;
   const enErrorMessage r = f.OpenBaseFile(fuzzfile::ScratchPath());
   if (r != EM_SUCCESS) {
-    if (r != EM_BAD_FORMAT || f.IsOpen() || fuzzfile::ReadScratch() != bytes) std::abort();
+    if (r != EM_BAD_FORMAT || f.IsOpen() || fuzzfile::ReadScratch() != bytes) fuzzfile::Fail("refusal", r);
     return 0;
   }
   const int n = f.GetFileLength();
-  if (n != static_cast<int>(size) - 32) std::abort();
+  if (n != static_cast<int>(size) - 32) fuzzfile::Fail("payload length", n);
   std::string payload(static_cast<std::size_t>(n), '\0');
-  if (n > 0 && f.ReadBaseFile(payload.data(), 0, n) != EM_SUCCESS) std::abort();
+  if (n > 0 && f.ReadBaseFile(payload.data(), 0, n) != EM_SUCCESS) fuzzfile::Fail("read", n);
   for (int i = 0; i < n; ++i)
-    if (static_cast<unsigned char>(payload[static_cast<std::size_t>(i)]) != 255 - data[16 + i]) std::abort();
+    if (static_cast<unsigned char>(payload[static_cast<std::size_t>(i)]) != 255 - data[16 + i])
+      fuzzfile::Fail("payload bytes", i);
   const char tail[3] = {'a', '\0', '\xFF'};
-  if (f.WriteBaseFile(tail, n + 7, 3) != EM_SUCCESS || f.GetFileLength() != n + 3) std::abort();
+  const enErrorMessage w = f.WriteBaseFile(tail, n + 7, 3);
+  if (w != EM_SUCCESS || f.GetFileLength() != n + 3) fuzzfile::Fail("write-back", w);
   char back[3];
-  if (f.ReadBaseFile(back, n, 3) != EM_SUCCESS || back[0] != 'a' || back[1] != '\0' || back[2] != '\xFF') std::abort();
+  const enErrorMessage b = f.ReadBaseFile(back, n, 3);
+  if (b != EM_SUCCESS || back[0] != 'a' || back[1] != '\0' || back[2] != '\xFF') fuzzfile::Fail("read-back", b);
   f.CloseBaseFile();
   CFileBase again;
-  if (again.OpenBaseFile(fuzzfile::ScratchPath()) != EM_SUCCESS || again.GetFileLength() != n + 3) std::abort();
+  const enErrorMessage o = again.OpenBaseFile(fuzzfile::ScratchPath());
+  if (o != EM_SUCCESS || again.GetFileLength() != n + 3) fuzzfile::Fail("reopen", o);
   return 0;
 }

@@ -1,5 +1,5 @@
 // Any bytes parse as a project text or are refused, with every name a safe folder name; a text
-// in the form the library writes reads back as exactly the project it came from.
+// that is taken is in the very form the library writes and reads back as the project it came from.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -20,10 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     entries.push_back(&e);
   }
   const std::string text = filebase::FormatProjectText(t.name, t.maxNum, t.date, entries);
-  // A corrupt text may hold fields that would not survive being written again (the library then
-  // refuses to save it); one in the written form must read back whole.
-  const bool canonical = text.size() <= size && std::equal(text.begin(), text.end(), data);
-  if (canonical && !filebase::ProjectTextReadsBack(text, t.name, t.maxNum, entries)) std::abort();
+  // Only a text that parses whole is taken: it is exactly what writing the project again gives
+  // (bytes behind it are left over from an older text), and it reads back whole.
+  const bool canonical =
+      text.size() <= size && std::equal(text.begin(), text.end(), reinterpret_cast<const char*>(data));
+  if (!canonical || t.storedCount != static_cast<std::int32_t>(t.entries.size())) std::abort();
+  if (!filebase::ProjectTextReadsBack(text, t.name, t.maxNum, entries)) std::abort();
   filebase::ProjectText again;
   if (filebase::ProjectTextReadsBack(text, t.name, t.maxNum, entries) &&
       (filebase::ParseProjectText(text.data(), text.size(), again) != filebase::ProjectTextResult::Ok ||

@@ -32,19 +32,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (r != EM_SUCCESS) {
     // Only a sound container can refuse, and only for a malformed record; it is left alone.
     if (torn || r != EM_BAD_FORMAT || f.IsOpen() || f.GetTipCount() != 0 || fuzzfile::ReadScratch() != file)
-      std::abort();
+      fuzzfile::Fail("refusal", r);
     return 0;
   }
   std::vector<char> encoded;
   for (int i = 0; i < f.GetTipCount(); ++i)
-    if (!filebase::EncodeRecord(*f.GetTip(i), encoded)) std::abort();
+    if (!filebase::EncodeRecord(*f.GetTip(i), encoded)) fuzzfile::Fail("encode", i);
   const std::string again(encoded.begin(), encoded.end());
   // A sound file reads whole; a torn one reads a prefix and is cut back to it on disk.
-  if (!torn && again != payload) std::abort();
-  if (torn && payload.compare(0, again.size(), again) != 0) std::abort();
+  if (!torn && again != payload) fuzzfile::Fail("records", f.GetTipCount());
+  if (torn && payload.compare(0, again.size(), again) != 0) fuzzfile::Fail("torn records", f.GetTipCount());
   std::string expect(CFileBase::kMagic, CFileBase::kMagicLength);
   for (char c : again) expect.push_back(static_cast<char>(~static_cast<unsigned char>(c)));
   expect.append(CFileBase::kMagic, CFileBase::kMagicLength);
-  if (fuzzfile::ReadScratch() != expect) std::abort();
+  if (fuzzfile::ReadScratch() != expect) fuzzfile::Fail("file on disk", static_cast<int>(again.size()));
   return 0;
 }

@@ -1,6 +1,8 @@
 #include "platform/profile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -13,12 +15,17 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string_view>
+
+#include "platform/clock.h"
 
 namespace platform {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+void SweepOwnTempsOnce(const std::string& path);
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -153,6 +160,7 @@ class DocumentCache {
       m_entries.splice(m_entries.begin(), m_entries, it);
       if (Same(it->st, st) && it->trusted) return it->doc;
     }
+    SweepOwnTempsOnce(path);
     auto doc = std::make_shared<Document>();
     struct stat read {};
     std::int64_t readAt = NowNs();
@@ -239,6 +247,9 @@ bool ReplaceFile(const std::string& path, std::string_view text, const struct st
                     ".tmpXXXXXX";
   int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
+  // Held until the rename, so that a sweep in another process never takes a rewrite in progress
+  // for one an interrupted writer left behind (best effort: without locks the age rule holds).
+  ::flock(fd, LOCK_EX | LOCK_NB);
   mode_t mode;
   if (old) {
     mode = old->st_mode & 07777;
@@ -248,12 +259,11 @@ bool ReplaceFile(const std::string& path, std::string_view text, const struct st
     mode = 0666 & ~mask;
   }
   bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
+  if (!ok) ::unlink(tmp.c_str());
+  // Closed only now: the lock goes with the descriptor, and fsync has reported any write error.
+  ::close(fd);
+  if (!ok) return false;
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
@@ -264,7 +274,65 @@ bool ReplaceFile(const std::string& path, std::string_view text, const struct st
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
+// mkstemp fills "XXXXXX" from letters and digits.
+bool IsTempName(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
+  for (char c : name.substr(prefix.size()))
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// A file's own interrupted rewrites are swept once per run, the first time the file is used.
+void SweepOwnTempsOnce(const std::string& path) {
+  static std::mutex mutex;
+  static std::set<std::string> swept;
+  {
+    std::lock_guard lock(mutex);
+    if (!swept.insert(path).second) return;
+  }
+  std::size_t slash = path.rfind('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  SweepStaleTemps(FolderOf(path), "." + base + ".tmp");
+}
+
 }  // namespace
+
+bool IsStaleTemp(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return false;
+  const std::int64_t changedMs =
+      static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000 + st.st_ctim.tv_nsec / 1'000'000;
+  if (WallEpochMs() - changedMs < kStaleTempMs) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (S_ISDIR(st.st_mode) ? O_DIRECTORY : 0));
+  if (fd < 0) return false;
+  const bool unheld = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return unheld;
+}
+
+int SweepStaleTemps(const std::string& folder, const std::string& prefix,
+                    const std::function<bool(const std::string&)>& removeFolder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(dir))
+    if (IsTempName(e->d_name, prefix)) names.emplace_back(e->d_name);
+  ::closedir(dir);
+  int removed = 0;
+  for (const std::string& name : names) {
+    const std::string path = (folder == "/" ? "" : folder) + "/" + name;
+    if (!IsStaleTemp(path)) continue;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISREG(st.st_mode) ? ::unlink(path.c_str()) == 0 : (removeFolder && removeFolder(path))) ++removed;
+  }
+  return removed;
+}
 
 std::string GetProfileString(const std::string& path, const std::string& section,
                              const std::string& key, const std::string& def, std::size_t maxLen) {
@@ -334,6 +402,7 @@ bool WriteProfileString(const std::string& path, const std::string& section,
       std::free(real);
     }
   }
+  SweepOwnTempsOnce(target);
   std::string text;
   struct stat st {};
   ReadResult r = ReadWholeFile(target, &text, &st);

@@ -91,6 +91,11 @@ bool CreateNewProject(const std::string& folder, const std::string& name, const 
   return true;
 }
 
+bool CheckProjectFile(const std::string& path, tagOpenFault& why) {
+  why = tagOpenFault();
+  return g_pProjectFile && g_pProjectFile->CheckProject(path, why) == EM_SUCCESS;
+}
+
 bool OpenProjectFile(const std::string& path) {
   g_strProjectPath.clear();
   if (!g_pProjectFile || g_pProjectFile->OpenProject(path) != EM_SUCCESS) return false;

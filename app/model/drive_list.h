@@ -9,6 +9,7 @@
 // User-interface thread only. Every function reports by its result; the messages belong to the
 // callers.
 #include "filebase/ConverterInfo.h"
+#include "filebase/OpenFault.h"
 
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ extern IProjectTreeNodes* g_pProjectTreeNodes;
 // Creates <folder>/<name>/<name>.zek with its first drive. When the drive cannot be added the
 // project is closed again (its folder and file stay on disk) and the result is false.
 bool CreateNewProject(const std::string& folder, const std::string& name, const tagConverterInfo* first);
+// Reads and checks a project file without touching the open project: true when OpenProjectFile
+// would take its text, otherwise false with why (the file library's reason).
+bool CheckProjectFile(const std::string& path, tagOpenFault& why);
 // Opens a project: one connected drive object per entry, in project order. False at the first
 // drive whose model tables are not loaded; the drives made so far and the project stay open for
 // the caller to close with CloseProjectFile.

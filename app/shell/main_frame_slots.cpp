@@ -92,6 +92,33 @@ std::vector<std::string> EntriesWithoutTables() {
   return names;
 }
 
+// Why a project file or a drive's records could not be opened, naming the file or folder.
+std::string OpenFaultText(const tagOpenFault& fault) {
+  const char* key = nullptr;
+  switch (fault.kind) {
+    case tagOpenFault::FAULT_UNREADABLE: key = "IDS_CMainFrame_open1"; break;
+    case tagOpenFault::FAULT_BUSY: key = "IDS_CMainFrame_open2"; break;
+    case tagOpenFault::FAULT_NOT_CONTAINER: key = "IDS_CMainFrame_open3"; break;
+    case tagOpenFault::FAULT_DAMAGED: key = "IDS_CMainFrame_open4"; break;
+    case tagOpenFault::FAULT_LINKED_FOLDER: key = "IDS_CMainFrame_open5"; break;
+    case tagOpenFault::FAULT_NOT_CREATABLE: key = "IDS_CMainFrame_open6"; break;
+    case tagOpenFault::FAULT_NONE: return {};
+  }
+  return FormatLangText(key, fault.path);
+}
+
+// The damaged record files the open moved aside, one a line, for the user to look into.
+std::string MovedAsideText() {
+  if (!g_pProjectFile || g_pProjectFile->GetMovedAside().empty()) return {};
+  std::string list;
+  for (const std::string& path : g_pProjectFile->GetMovedAside()) list += (list.empty() ? "" : "\n") + path;
+  return FormatLangText("IDS_CMainFrame_open7", list);
+}
+
+std::string WithReason(const std::string& text, const std::string& reason) {
+  return reason.empty() ? text : text + "\n" + reason;
+}
+
 }  // namespace
 
 void SetProjectFileChooserForTest(ProjectFileChooser chooser) { FileChooser() = std::move(chooser); }
@@ -251,18 +278,28 @@ void CMainFrame::OnProjectOpen() {
     Tell(this, "IDS_CMainFrame_str13");
     return;
   }
+  // The file is read and checked before anything is closed: a file that is no project, or one
+  // that cannot be read, leaves the open project open.
+  tagOpenFault why;
+  if (!CheckProjectFile(path, why)) {
+    ShowMessage(this, WithReason(GetLangText("IDS_CMainFrame_str38"), OpenFaultText(why)));
+    return;
+  }
   if (!g_strProjectPath.empty()) {
     if (!AskYesNo(this, GetLangText("IDS_CMainFrame_str14"))) return;
     CloseProjectSequence();
   }
   if (!OpenProjectFile(path)) {
     const std::string notAdded = NotAddedText(EntriesWithoutTables());
+    const tagOpenFault fault = g_pProjectFile ? g_pProjectFile->GetLastOpenFault() : tagOpenFault();
     // The views were told of the drives made so far: they let go of them with the project.
     CloseProjectSequence();
-    ShowMessage(this, GetLangText("IDS_CMainFrame_str38") + (notAdded.empty() ? "" : "\n" + notAdded));
+    ShowMessage(this, WithReason(GetLangText("IDS_CMainFrame_str38"), notAdded.empty() ? OpenFaultText(fault) : notAdded));
     return;
   }
   ShowOpenedProject();
+  const std::string moved = MovedAsideText();
+  if (!moved.empty()) ShowMessage(this, moved, QMessageBox::Warning);
 }
 
 void CMainFrame::OnProjectClose() {

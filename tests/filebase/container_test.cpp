@@ -1,6 +1,11 @@
 #include "filebase/FileBase.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
 
 #include "test_folder.h"
 
@@ -164,6 +169,31 @@ TEST_F(ContainerTest, ASecondObjectCannotOpenAnOpenFile) {
   EXPECT_EQ(second.OpenBaseFile(p), EM_OPEN_FAILED);
   first.CloseBaseFile();
   EXPECT_EQ(second.OpenBaseFile(p), EM_SUCCESS);
+}
+
+// Whatever reads a process's descriptors (here a thread reading /proc/self/fd) keeps a file
+// that was just closed referenced for a moment, and with it its lock: a container closed and
+// opened again at once must still open. (The fuzz target's rare "reopen" failure.)
+TEST_F(ContainerTest, AFileClosedAMomentAgoOpensAgainWhileItsDescriptorsAreRead) {
+  const std::string p = Path("again.db");
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    char target[512];
+    while (!stop.load()) {
+      for (int fd = 3; fd < 32; ++fd) {
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        [[maybe_unused]] const ssize_t n = readlink(link.c_str(), target, sizeof target);
+      }
+    }
+  });
+  int refused = 0;
+  for (int i = 0; i < 20000; ++i) {
+    CFileBase f;
+    if (f.OpenBaseFile(p) != EM_SUCCESS) ++refused;
+  }
+  stop = true;
+  reader.join();
+  EXPECT_EQ(refused, 0);
 }
 
 TEST_F(ContainerTest, SaveAsCopiesAsStoredAndRefusesOpenTargets) {

@@ -19,7 +19,17 @@ Bytes TextBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 std::int64_t Epoch(int y, int mo, int d) { return platform::FromLocalTime({y, mo, d, 12, 0, 0, 0}); }
 
-class ProjectFileTest : public fbtest::TempFolderTest {};
+class ProjectFileTest : public fbtest::TempFolderTest {
+ protected:
+  // Project P in the test folder with the serial drives A and B.
+  void CreateWithDrivesAB(CProjectFile& p) {
+    ASSERT_EQ(p.CreateProject(dir, "P", nullptr), EM_SUCCESS);
+    const tagConverterInfo a = fbtest::SerialEntry("A");
+    const tagConverterInfo b = fbtest::SerialEntry("B");
+    ASSERT_TRUE(p.AddConverter(&a));
+    ASSERT_TRUE(p.AddConverter(&b));
+  }
+};
 
 TEST_F(ProjectFileTest, NewProjectHasItsTwentyFiveByteText) {
   CProjectFile p;
@@ -67,44 +77,92 @@ TEST_F(ProjectFileTest, EntriesAreWrittenAsDecimalFieldsAndReadBack) {
   EXPECT_EQ(q.GetInfo().items[2], nullptr);
 }
 
-TEST_F(ProjectFileTest, TheReaderFollowsTheSegmentsNotTheStoredCount) {
+// Only a text that parses whole is taken: a damaged separator, a skipped segment or a count
+// that disagrees with the entries must not open as a project with drives missing.
+TEST_F(ProjectFileTest, TheTextIsTakenOnlyWhenItParsesWhole) {
   const std::string seg = "/^/M/^/V/^/D1/^/0/^/-1/^/-1/^/0/^/1/^/1/^/9600/^/8/^/1/^/N/^//&/";
   const std::string seg2 = "/^/M/^/V/^/D2/^/0/^/-1/^/-1/^/0/^/2/^/1/^/9600/^/8/^/1/^/E/^//&/";
   const std::string missingField = "/^/M/^/V/^/D3/^/0/^/-1/^/-1/^/0/^/2/^/1/^/9600/^/8/^//&/";
+  const std::string flipped = "/^/M/^/V/^/D2/^/0/^/-1/^/-1/^/0/^/2/^/1/^/9600/^/8/_/1/^/E/^//&/";
+  const std::string head2 = "/*/P/*/1/*/0/*/2/*//&/";
+  using R = filebase::ProjectTextResult;
   struct Case {
+    const char* what;
     std::string text;
-    filebase::ProjectTextResult result;
+    R result;
     std::size_t entries;
   };
   const Case cases[] = {
-      {"/*/P/*/1/*/0/*/5/*//&/" + seg + seg2 + "/*/", filebase::ProjectTextResult::Ok, 2},
-      {"/*/P/*/1/*/0/*/3/*//&/" + seg + missingField + seg2 + "/*/", filebase::ProjectTextResult::Ok, 2},
-      {"/*/P/*/1/*/0/*/1/*//&/" + seg + "/*/stale bytes of a longer text" + seg2, filebase::ProjectTextResult::Ok, 1},
-      {"/*/P/*/1/*/0/*/0/*//&//*/", filebase::ProjectTextResult::Ok, 0},
-      {"/*/P/*/1/*/0/*/0/*//*/", filebase::ProjectTextResult::Malformed, 0},
-      {"/*/P/*/1/*/0/*/1/*//&/" + seg, filebase::ProjectTextResult::Malformed, 0},
-      {"/*/P/*/1/*/0/*/", filebase::ProjectTextResult::Malformed, 0},
-      {"", filebase::ProjectTextResult::Malformed, 0},
-      {"/*/P/*/1/*/0/*/0/*//&/" + std::string(4200, 'x') + "/*/", filebase::ProjectTextResult::Malformed, 0},
-      {"/*/P/*/1/*/0/*/1/*//&/" + seg + std::string(4093 - 22 - seg.size(), 'x') + "/*/",
-       filebase::ProjectTextResult::Ok, 1},
-      {"/*/P/*/1/*/0/*/1/*//&/" + seg + std::string(4094 - 22 - seg.size(), 'x') + "/*/",
-       filebase::ProjectTextResult::Malformed, 0},
+      {"whole", head2 + seg + seg2 + "/*/", R::Ok, 2},
+      {"stale bytes behind the text", "/*/P/*/1/*/0/*/1/*//&/" + seg + "/*/stale bytes of a longer text" + seg2,
+       R::Ok, 1},
+      {"no drive", "/*/P/*/1/*/0/*/0/*//&//*/", R::Ok, 0},
+      {"one bit flipped in a field separator", head2 + seg + flipped + "/*/", R::Malformed, 0},
+      {"a segment with a field missing", "/*/P/*/1/*/0/*/3/*//&/" + seg + missingField + seg2 + "/*/", R::Malformed, 0},
+      {"more entries stored than present", "/*/P/*/1/*/0/*/5/*//&/" + seg + seg2 + "/*/", R::Malformed, 0},
+      {"fewer entries stored than present", "/*/P/*/1/*/0/*/1/*//&/" + seg + seg2 + "/*/", R::Malformed, 0},
+      {"damage that leaves no segment", "/*/P/*/1/*/0/*/2/*//&/" + std::string(seg.size() * 2, 'x') + "/*/",
+       R::Malformed, 0},
+      {"a number not in plain decimal", head2 + seg + "/^/M/^/V/^/D2/^/0/^/-1/^/-1/^/0/^/+2/^/1/^/9600/^/8/^/1/^/E/^//&/" + "/*/",
+       R::Malformed, 0},
+      {"a leading zero", "/*/P/*/1/*/0/*/02/*//&/" + seg + seg2 + "/*/", R::Malformed, 0},
+      {"no leading separator", "#*/P/*/1/*/0/*/0/*//&//*/", R::Malformed, 0},
+      {"no drive section", "/*/P/*/1/*/0/*/0/*//*/", R::Malformed, 0},
+      {"no final separator", "/*/P/*/1/*/0/*/1/*//&/" + seg, R::Malformed, 0},
+      {"header only", "/*/P/*/1/*/0/*/", R::Malformed, 0},
+      {"empty", "", R::Malformed, 0},
+      {"beyond 4096 bytes", "/*/P/*/1/*/0/*/0/*//&/" + std::string(4200, 'x') + "/*/", R::Malformed, 0},
   };
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
+  for (const Case& c : cases) {
     filebase::ProjectText t;
-    EXPECT_EQ(filebase::ParseProjectText(cases[i].text.data(), cases[i].text.size(), t), cases[i].result) << i;
-    if (cases[i].result == filebase::ProjectTextResult::Ok) {
-      EXPECT_EQ(t.entries.size(), cases[i].entries) << i;
+    EXPECT_EQ(filebase::ParseProjectText(c.text.data(), c.text.size(), t), c.result) << c.what;
+    if (c.result == R::Ok) {
+      EXPECT_EQ(t.entries.size(), c.entries) << c.what;
     }
   }
   filebase::ProjectText t;
-  const std::string counted = cases[0].text;
-  ASSERT_EQ(filebase::ParseProjectText(counted.data(), counted.size(), t), filebase::ProjectTextResult::Ok);
-  EXPECT_EQ(t.storedCount, 5);
+  const std::string whole = cases[0].text;
+  ASSERT_EQ(filebase::ParseProjectText(whole.data(), whole.size(), t), R::Ok);
+  EXPECT_EQ(t.storedCount, 2);
   EXPECT_EQ(t.entries[1].name, "D2");
   EXPECT_EQ(t.entries[1].parity, 'E');
   EXPECT_EQ(t.entries[1].comPort, 2);
+  // The final separator may begin at offset 4093 at the latest: a text of exactly 4096 bytes.
+  const auto withModel = [](std::size_t length) {
+    return "/*/P/*/1/*/0/*/1/*//&//^/" + std::string(length, 'M') +
+           "/^/V/^/D1/^/0/^/-1/^/-1/^/0/^/1/^/1/^/9600/^/8/^/1/^/N/^//&//*/";
+  };
+  const std::size_t fits = 4096 - withModel(0).size();
+  EXPECT_EQ(filebase::ParseProjectText(withModel(fits).data(), withModel(fits).size(), t), R::Ok);
+  EXPECT_EQ(filebase::ParseProjectText(withModel(fits + 1).data(), withModel(fits + 1).size(), t), R::Malformed);
+}
+
+// The text of a project whose separator lost a bit: refused, and left as it is on disk by the
+// open and by the close that follows.
+TEST_F(ProjectFileTest, ADamagedTextIsRefusedAndNeverRewritten) {
+  {
+    CProjectFile p;
+    CreateWithDrivesAB(p);
+  }
+  Bytes bytes = ReadRaw(Path("P/P.zek"));
+  const std::string text(bytes.begin() + 16, bytes.end() - 16);
+  std::string plain;
+  for (char c : text) plain.push_back(static_cast<char>(~static_cast<unsigned char>(c)));
+  const std::size_t at = plain.find("/^/B/^/");
+  ASSERT_NE(at, std::string::npos);
+  // '^' 0x5E to '_' 0x5F: one bit, in the stored (complemented) byte too.
+  bytes[16 + at + 5] = static_cast<unsigned char>(bytes[16 + at + 5] ^ 0x01);
+  WriteRaw(Path("P/P.zek"), bytes);
+  CProjectFile q;
+  EXPECT_EQ(q.OpenProject(Path("P/P.zek")), EM_BAD_FORMAT);
+  EXPECT_EQ(q.GetLastOpenFault().kind, tagOpenFault::FAULT_DAMAGED);
+  EXPECT_FALSE(q.IsOpen());
+  q.CloseProject();
+  tagOpenFault fault;
+  EXPECT_EQ(CProjectFile::CheckProjectFile(Path("P/P.zek"), fault), EM_BAD_FORMAT);
+  EXPECT_EQ(fault.kind, tagOpenFault::FAULT_DAMAGED);
+  EXPECT_EQ(fault.path, Path("P/P.zek"));
+  EXPECT_EQ(ReadRaw(Path("P/P.zek")), bytes);
 }
 
 TEST_F(ProjectFileTest, NamesThatCannotBeFolderNamesAreRefused) {
@@ -158,12 +216,8 @@ TEST_F(ProjectFileTest, TheTextLimitBindsTheNumberOfDrives) {
 TEST_F(ProjectFileTest, EntriesChangeAndTheCloseStampsTheDate) {
   platform::ManualClock clock(Epoch(2026, 12, 19));
   CProjectFile p;
-  ASSERT_EQ(p.CreateProject(dir, "P", nullptr), EM_SUCCESS);
-  const tagConverterInfo a = fbtest::SerialEntry("A");
-  const tagConverterInfo b = fbtest::SerialEntry("B");
-  ASSERT_TRUE(p.AddConverter(&a));
-  ASSERT_TRUE(p.AddConverter(&b));
-  tagConverterInfo b2 = b;
+  CreateWithDrivesAB(p);
+  tagConverterInfo b2 = fbtest::SerialEntry("B");
   b2.baud = 19200;
   EXPECT_TRUE(p.ModifyConverterInfo(&b2));
   tagConverterInfo nobody = fbtest::SerialEntry("C");

@@ -1,10 +1,16 @@
 #include "filebase/ProjectAllFile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <random>
 
 #include "platform/clock.h"
+#include "platform/profile.h"
 #include "test_folder.h"
 
 namespace {
@@ -64,6 +70,8 @@ TEST_F(ProjectManagerTest, AFailedOpenClosesEverythingAndLeavesTheTextAlone) {
   clock.SetWall(At(2026, 3, 12));
   CProjectAllFile p;
   EXPECT_EQ(p.OpenProject(ProjectPath()), EM_CREATE_FAILED);
+  EXPECT_EQ(p.GetLastOpenFault().kind, tagOpenFault::FAULT_NOT_CREATABLE);
+  EXPECT_EQ(p.GetLastOpenFault().path, dir + "/P/B");
   EXPECT_FALSE(p.IsOpen());
   EXPECT_EQ(p.FindConverterFile("A"), nullptr);
   EXPECT_EQ(ReadRaw(ProjectPath()), before);  // no close date stamped
@@ -72,8 +80,13 @@ TEST_F(ProjectManagerTest, AFailedOpenClosesEverythingAndLeavesTheTextAlone) {
   probe.Close();
   WriteRaw(ProjectPath(), {9, 9});
   EXPECT_EQ(p.OpenProject(ProjectPath()), EM_BAD_FORMAT);
-  EXPECT_EQ(p.OpenProject(dir + "/P/none.zek"), EM_BAD_FORMAT);  // created empty: no text
-  EXPECT_EQ(p.OpenProject("P.zek"), EM_BAD_FORMAT);
+  EXPECT_EQ(p.GetLastOpenFault().kind, tagOpenFault::FAULT_NOT_CONTAINER);
+  // A missing project is refused, not made.
+  EXPECT_EQ(p.OpenProject(dir + "/P/none.zek"), EM_OPEN_FAILED);
+  EXPECT_EQ(p.GetLastOpenFault().kind, tagOpenFault::FAULT_UNREADABLE);
+  EXPECT_EQ(p.GetLastOpenFault().path, dir + "/P/none.zek");
+  EXPECT_FALSE(fs::exists(dir + "/P/none.zek"));
+  EXPECT_NE(p.OpenProject("P.zek"), EM_SUCCESS);
 }
 
 TEST_F(ProjectManagerTest, OpeningEmptiesOnlyDaysOlderThanAYear) {
@@ -188,6 +201,153 @@ TEST_F(ProjectManagerTest, SaveAsCopiesTheProjectAndRefusesItsOwnPlace) {
   EXPECT_EQ(copy.GetInfo().name, "P");  // the text is copied as stored
   EXPECT_EQ(copy.FindConverterFile("B")->GetStateCount(), 1);
   EXPECT_FALSE(p.SaveAs(dir + "/Copy.zek", "Copy"));  // its files are open in `copy`
+}
+
+// The faults an outside test found in whole projects: a record folder linked to a place outside
+// the project is not written through, and one damaged day file no longer keeps the project shut.
+TEST_F(ProjectManagerTest, ALinkedRecordFolderIsRefusedAndADamagedDayFileMovedAside) {
+  MakeProject({"A", "B"});
+  fs::create_directory(dir + "/outside");
+  const auto day = fbtest::Container({1, 0, 9, 0, 0, 0});
+  WriteRaw(dir + "/outside/state_10.db", day);
+  fs::remove_all(dir + "/P/A/3");
+  fs::create_directory_symlink(dir + "/outside", dir + "/P/A/3");
+  const auto text = ReadRaw(ProjectPath());
+  CProjectAllFile p;
+  EXPECT_EQ(p.OpenProject(ProjectPath()), EM_CREATE_FAILED);
+  EXPECT_EQ(p.GetLastOpenFault().kind, tagOpenFault::FAULT_LINKED_FOLDER);
+  EXPECT_EQ(p.GetLastOpenFault().path, dir + "/P/A/3");
+  EXPECT_EQ(ReadRaw(dir + "/outside/state_10.db"), day);
+  EXPECT_EQ(ReadRaw(ProjectPath()), text);
+
+  fs::remove(dir + "/P/A/3");
+  auto damaged = ReadRaw(dir + "/P/B/3/log_10.db");
+  damaged[0] ^= 0x01;
+  WriteRaw(dir + "/P/B/3/log_10.db", damaged);
+  WriteRaw(dir + "/P/A/runtime.db", {});
+  ASSERT_EQ(p.OpenProject(ProjectPath()), EM_SUCCESS);
+  EXPECT_EQ(p.GetMovedAside(),
+            (std::vector<std::string>{dir + "/P/A/runtime.db.damaged", dir + "/P/B/3/log_10.db.damaged"}));
+  EXPECT_EQ(ReadRaw(dir + "/P/B/3/log_10.db.damaged"), damaged);
+  EXPECT_TRUE(p.FindConverterFile("B")->AddLog(Rec(1)));
+}
+
+TEST_F(ProjectManagerTest, ACheckReadsTheFileWithoutOpeningOrClosingAnything) {
+  MakeProject({"A"});
+  WriteRaw(dir + "/garbage.zek", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'r', 'o', 'j', 'e', 'c', 't'});
+  CProjectAllFile p;
+  ASSERT_EQ(p.OpenProject(ProjectPath()), EM_SUCCESS);
+  tagOpenFault fault;
+  EXPECT_EQ(p.CheckProject(dir + "/garbage.zek", fault), EM_BAD_FORMAT);
+  EXPECT_EQ(fault.kind, tagOpenFault::FAULT_NOT_CONTAINER);
+  EXPECT_EQ(fault.path, dir + "/garbage.zek");
+  EXPECT_EQ(p.CheckProject(dir + "/missing.zek", fault), EM_OPEN_FAILED);
+  EXPECT_EQ(fault.kind, tagOpenFault::FAULT_UNREADABLE);
+  EXPECT_FALSE(fs::exists(dir + "/missing.zek"));
+  EXPECT_EQ(p.CheckProject(ProjectPath(), fault), EM_SUCCESS);  // the project open here
+  EXPECT_EQ(fault.kind, tagOpenFault::FAULT_NONE);
+  EXPECT_TRUE(p.IsOpen());
+  EXPECT_NE(p.FindConverterFile("A"), nullptr);
+  CProjectAllFile other;
+  EXPECT_EQ(other.CheckProject(ProjectPath(), fault), EM_OPEN_FAILED);  // held by p
+  EXPECT_EQ(fault.kind, tagOpenFault::FAULT_BUSY);
+}
+
+TEST_F(ProjectManagerTest, SaveAsReplacesAnEarlierCopyWholeAndRefusesAnyOtherFolder) {
+  MakeProject({"A"});
+  CProjectAllFile p;
+  ASSERT_EQ(p.OpenProject(ProjectPath()), EM_SUCCESS);
+  ASSERT_TRUE(p.SaveAs(dir + "/Copy.zek", "Copy"));
+  WriteRaw(dir + "/Copy/left.txt", {1});
+  fs::create_directory(dir + "/Copy/Gone");
+  ASSERT_TRUE(p.SaveAs(dir + "/Copy.zek", "Copy"));
+  EXPECT_FALSE(fs::exists(dir + "/Copy/left.txt"));
+  EXPECT_FALSE(fs::exists(dir + "/Copy/Gone"));
+  EXPECT_TRUE(fs::exists(dir + "/Copy/A/config.db"));
+  fs::create_directory(dir + "/Mine");
+  WriteRaw(dir + "/Mine/notes.txt", {2});
+  EXPECT_FALSE(p.SaveAs(dir + "/Mine.zek", "Mine"));
+  EXPECT_EQ(ReadRaw(dir + "/Mine/notes.txt"), std::vector<unsigned char>{2});
+  fs::create_directory(dir + "/Empty");
+  EXPECT_TRUE(p.SaveAs(dir + "/Empty.zek", "Empty"));
+  EXPECT_FALSE(p.SaveAs(dir + ".zek", "tmp"));  // a folder around the open project
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_NE(e.path().filename().string().substr(0, 4), ".kv-") << e.path();
+}
+
+// A save-as killed at any moment leaves either no target or a whole copy: never a project file
+// whose drives open empty. What a killed copy left behind is swept by a later one.
+TEST_F(ProjectManagerTest, AKilledSaveAsLeavesNoHalfCopy) {
+  MakeProject({"A", "B", "C"});
+  {
+    CProjectAllFile p;
+    ASSERT_EQ(p.OpenProject(ProjectPath()), EM_SUCCESS);
+    for (int d = 1; d <= 8; ++d) {
+      clock.SetWall(At(2026, 3, d));
+      for (const char* name : {"A", "B", "C"}) ASSERT_TRUE(p.FindConverterFile(name)->AddState(Rec(d)));
+    }
+    ASSERT_TRUE(p.CloseProject());
+  }
+  clock.SetWall(At(2026, 3, 10));
+  std::mt19937 rng(46);
+  int whole = 0, none = 0;
+  for (int round = 0; round < 16; ++round) {
+    const std::string target = dir + "/Copy" + std::to_string(round);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      CProjectAllFile p;
+      if (p.OpenProject(ProjectPath()) != EM_SUCCESS) _exit(2);
+      const char ready = 1;
+      if (write(fds[1], &ready, 1) != 1) _exit(3);
+      const char done = p.SaveAs(target + ".zek", "Copy" + std::to_string(round)) ? 1 : 0;
+      if (write(fds[1], &done, 1) != 1) _exit(3);
+      pause();
+      _exit(0);
+    }
+    close(fds[1]);
+    char ready = 0;
+    ASSERT_EQ(read(fds[0], &ready, 1), 1);
+    // Most copies die at a random moment; the last ones are let finish, so that whole copies are
+    // checked too.
+    if (round < 13) {
+      usleep(std::uniform_int_distribution<int>(0, 40000)(rng));
+    } else {
+      char done = 0;
+      ASSERT_EQ(read(fds[0], &done, 1), 1);
+      EXPECT_EQ(done, 1);
+    }
+    close(fds[0]);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!fs::exists(target)) {
+      ++none;
+      continue;
+    }
+    ++whole;
+    CProjectAllFile copy;
+    ASSERT_EQ(copy.OpenProject(target + "/Copy" + std::to_string(round) + ".zek"), EM_SUCCESS) << round;
+    for (const char* name : {"A", "B", "C"})
+      for (int d = 1; d <= 8; ++d)
+        ASSERT_EQ(ReadRaw(target + "/" + name + "/3/state_" + std::to_string(d) + ".db"),
+                  ReadRaw(dir + "/P/" + name + "/3/state_" + std::to_string(d) + ".db"))
+            << "round " << round << " drive " << name << " day " << d;
+    copy.CloseBaseFile();
+  }
+  EXPECT_GE(whole, 3);
+  EXPECT_EQ(none + whole, 16);
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch()).count();
+  clock.SetWall(now + platform::kStaleTempMs + 5000);
+  CProjectAllFile p;
+  ASSERT_EQ(p.OpenProject(ProjectPath()), EM_SUCCESS);
+  ASSERT_TRUE(p.SaveAs(dir + "/Last.zek", "Last"));
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_NE(e.path().filename().string().substr(0, 4), ".kv-") << e.path();
 }
 
 TEST_F(ProjectManagerTest, TheGlobalManagerStartsEmpty) { EXPECT_EQ(g_pProjectFile, nullptr); }

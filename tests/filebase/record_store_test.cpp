@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/profile.h"
 #include "test_folder.h"
 
 namespace {
@@ -260,6 +267,144 @@ TEST_F(RecordStoreTest, TheParameterStoreWritesAtItsOffsetsFromTheStart) {
   EXPECT_FALSE(s.SaveConfig(group, -1));
   EXPECT_EQ(s.ConfigSaveAs(Path("copy.db")), EM_SUCCESS);
   EXPECT_EQ(ReadRaw(Path("copy.db")), ReadRaw(Path("X/config.db")));
+}
+
+// A new type text of another length moves the groups with it in the same rewrite: the groups
+// read right after it are the ones saved under the old text, without a second step.
+TEST_F(RecordStoreTest, ATypeChangeMovesTheGroupsInOneRewrite) {
+  std::uint16_t group[100];
+  for (int i = 0; i < 100; ++i) group[i] = static_cast<std::uint16_t>(0x0100 * i + 1);
+  {
+    CConverterFile s;
+    ASSERT_EQ(s.Open(dir, &x), EM_SUCCESS);
+    ASSERT_TRUE(s.SetConfigType("AB"));
+    for (int g = 0; g < 3; ++g) ASSERT_TRUE(s.SaveConfig(group, g));
+    for (const std::string type : {"ZQ150_1.02", "Z", "Z"}) {
+      ASSERT_TRUE(s.SetConfigType(type)) << type;
+      EXPECT_EQ(s.GetConfigSize(), static_cast<int>(type.size()) + 1 + 600) << type;
+      EXPECT_EQ(s.GetConfig(1, 5), 0x0501) << type;
+      EXPECT_EQ(s.GetConfig(2, 99), group[99]) << type;
+    }
+  }
+  CConverterFile s;
+  ASSERT_EQ(s.Open(dir, &x), EM_SUCCESS);
+  EXPECT_EQ(s.GetConfigType(), "Z");
+  EXPECT_EQ(s.GetConfig(0, 0), 0x0001);
+  EXPECT_EQ(s.GetConfig(2, 50), 0x3201);
+  EXPECT_EQ(fbtest::ReadRaw(Path("X/config.db")).size(), 32u + 2 + 600);
+}
+
+// A record or month folder that is a symbolic link is never written through: the store does not
+// open (or, at the day roll, keeps the day in memory) and what lies behind the link stays as it was.
+TEST_F(RecordStoreTest, LinkedRecordFoldersAreNeverWrittenThrough) {
+  const std::vector<unsigned char> outsideDay = fbtest::Container({1, 0, 7, 0, 0, 0});
+  for (const std::string linked : {"X", "X/3"}) {
+    SCOPED_TRACE(linked);
+    fs::remove_all(Path("X"));
+    fs::remove_all(Path("outside"));
+    fs::create_directories(Path("outside"));
+    fbtest::WriteRaw(Path("outside/state_5.db"), outsideDay);
+    fbtest::WriteRaw(Path("outside/runtime.db"), outsideDay);
+    if (linked == "X/3") fs::create_directories(Path("X"));
+    fs::create_directory_symlink(Path("outside"), Path(linked));
+    CConverterFile s;
+    EXPECT_EQ(s.Open(dir, &x), EM_CREATE_FAILED);
+    EXPECT_EQ(s.GetOpenFault().kind, tagOpenFault::FAULT_LINKED_FOLDER);
+    EXPECT_EQ(s.GetOpenFault().path, Path(linked));
+    EXPECT_FALSE(s.AddState(State(1)));
+    EXPECT_EQ(fbtest::ReadRaw(Path("outside/state_5.db")), outsideDay);
+    EXPECT_EQ(fbtest::ReadRaw(Path("outside/runtime.db")), outsideDay);
+  }
+  fs::remove_all(Path("X"));
+  CConverterFile s;
+  ASSERT_EQ(s.Open(dir, &x), EM_SUCCESS);
+  fs::create_directory_symlink(Path("outside"), Path("X/4"));
+  clock->SetWall(At(2026, 4, 5));
+  EXPECT_FALSE(s.AddState(State(2)));
+  EXPECT_EQ(s.GetStateCount(), 1);
+  EXPECT_EQ(s.GetStateByTime(4, 6), nullptr);
+  EXPECT_EQ(fbtest::ReadRaw(Path("outside/state_5.db")), outsideDay);
+}
+
+// One damaged file costs nothing else: it is moved aside under a name that says so, a fresh
+// file takes its place and the store opens with every other file as it was.
+TEST_F(RecordStoreTest, ADamagedFileIsMovedAsideAndAFreshOneTakesItsPlace) {
+  struct Case {
+    const char* file;
+    std::function<void(std::vector<unsigned char>&)> damage;
+  };
+  const Case cases[] = {
+      {"runtime.db", [](std::vector<unsigned char>& b) { b.clear(); }},
+      {"3/state_5.db", [](std::vector<unsigned char>& b) { b[16] ^= 0x40; }},  // a value count above 60
+      {"config.db", [](std::vector<unsigned char>& b) { b[b.size() - 1] ^= 0x01; }},
+      {"mark.db", [](std::vector<unsigned char>& b) { b = std::vector<unsigned char>(40, 0xA5); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::remove_all(Path("X"));
+    {
+      CConverterFile s;
+      ASSERT_EQ(s.Open(dir, &x), EM_SUCCESS);
+      ASSERT_TRUE(s.AddState(State(1)));
+      ASSERT_TRUE(s.AddMark(State(2)));
+      ASSERT_TRUE(s.AddRuntime(State(3)));
+      ASSERT_TRUE(s.SetConfigType("AB"));
+    }
+    for (int round = 1; round <= 2; ++round) {
+      std::vector<unsigned char> bytes = fbtest::ReadRaw(Path(std::string("X/") + c.file));
+      c.damage(bytes);
+      fbtest::WriteRaw(Path(std::string("X/") + c.file), bytes);
+      CConverterFile s;
+      ASSERT_EQ(s.Open(dir, &x), EM_SUCCESS);
+      const std::string aside = Path(std::string("X/") + c.file) + (round == 1 ? ".damaged" : ".damaged-2");
+      EXPECT_EQ(s.GetMovedAside(), std::vector<std::string>{aside});
+      EXPECT_EQ(fbtest::ReadRaw(aside), bytes);
+      EXPECT_EQ(fbtest::ReadRaw(Path(std::string("X/") + c.file)).size(), 32u);
+      const std::string file = c.file;
+      EXPECT_EQ(s.GetStateCount(), file == "3/state_5.db" ? 0 : 1);
+      EXPECT_EQ(s.GetMarkCount(), file == "mark.db" ? 0 : 1);
+      EXPECT_EQ(s.GetRuntimeCount(), file == "runtime.db" ? 0 : 1);
+      EXPECT_EQ(s.GetConfigType(), file == "config.db" ? "" : "AB");
+      // The fresh file is written again for the next round (the others keep their one record).
+      ASSERT_TRUE(s.AddState(State(1)) && s.AddMark(State(2)) && s.AddRuntime(State(3)) && s.SetConfigType("AB"));
+    }
+  }
+  // A file held by another object is not damaged and is never moved.
+  CConverterFile s;
+  CDataFile holder;
+  ASSERT_EQ(holder.Open(Path("X/modify.db"), false), EM_SUCCESS);
+  EXPECT_EQ(s.Open(dir, &x), EM_OPEN_FAILED);
+  EXPECT_EQ(s.GetOpenFault().kind, tagOpenFault::FAULT_BUSY);
+  EXPECT_EQ(s.GetOpenFault().path, Path("X/modify.db"));
+  EXPECT_TRUE(s.GetMovedAside().empty());
+}
+
+// Temporaries of rewrites that a crash cut off are swept from the record and month folders when
+// the store opens; one a live writer holds stays, and so does every name that is not ours.
+TEST_F(RecordStoreTest, OpenSweepsStaleTemporariesOfItsFolders) {
+  {
+    CConverterFile s;
+    ASSERT_EQ(s.Open(dir, &x), EM_SUCCESS);
+  }
+  for (const char* name : {"X/.kv-Stale1", "X/3/.kv-Stale2", "X/.kv-Held01", "X/.kv-toolong1"})
+    fbtest::WriteRaw(Path(name), {1, 2, 3});
+  fs::create_directory(Path("X/.kv-Folder"));
+  fbtest::WriteRaw(Path("X/.kv-Folder/config.db"), {1});
+  const int held = open(Path("X/.kv-Held01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch()).count();
+  clock->SetWall(now + platform::kStaleTempMs + 5000);
+  {
+    CConverterFile s;
+    ASSERT_EQ(s.Open(dir, &x), EM_SUCCESS);
+  }
+  EXPECT_FALSE(fs::exists(Path("X/.kv-Stale1")));
+  EXPECT_FALSE(fs::exists(Path("X/3/.kv-Stale2")));
+  EXPECT_FALSE(fs::exists(Path("X/.kv-Folder")));
+  EXPECT_TRUE(fs::exists(Path("X/.kv-Held01")));
+  EXPECT_TRUE(fs::exists(Path("X/.kv-toolong1")));
+  close(held);
 }
 
 TEST_F(RecordStoreTest, SaveAsCopiesTheRecordFolder) {

@@ -1,12 +1,17 @@
 #include "platform/profile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "temp_dir.h"
 
 namespace {
@@ -180,6 +185,42 @@ TEST(Profile, ConcurrentWritersLoseNothing) {
     for (int i = 0; i < 10; ++i)
       EXPECT_EQ(GetProfileInt(path, "S" + std::to_string(t), "K" + std::to_string(i), -1),
                 t * 100 + i);
+}
+
+// Temporaries of interrupted rewrites go the first time the file is used again; a rewrite in
+// progress (its writer holds the lock), a fresh temporary and every name that is not exactly
+// one of ours stay.
+TEST(Profile, FirstUseSweepsOnlyOurOwnStaleTemporaries) {
+  kvtest::TempDir dir;
+  const std::string path = dir.File("setting.ini");
+  kvtest::WriteFile(path, "[Setting]\nLanguage=EN\n");
+  const char* const kept[] = {".setting.ini.tmpLive01", ".setting.ini.tmp12345", ".setting.ini.tmp1234567",
+                              ".setting.ini.tmpAb_12x", ".other.ini.tmpAbc123", "setting.ini.tmpAbc123",
+                              ".setting.ini.tmpLink01"};
+  for (const char* name : kept) kvtest::WriteFile(dir.File(name), "x");
+  std::filesystem::remove(dir.File(".setting.ini.tmpLink01"));
+  std::filesystem::create_symlink(path, dir.File(".setting.ini.tmpLink01"));
+  kvtest::WriteFile(dir.File(".setting.ini.tmpAbc123"), "left by a killed writer");
+  const int live = ::open(dir.File(".setting.ini.tmpLive01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
+
+  // Just written: not stale yet, whoever made it.
+  EXPECT_EQ(platform::SweepStaleTemps(dir.path(), ".setting.ini.tmp"), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.File(".setting.ini.tmpAbc123")));
+
+  platform::ManualClock later(platform::WallEpochMs() + platform::kStaleTempMs + 1000);
+  EXPECT_EQ(GetProfileString(path, "Setting", "Language", ""), "EN");
+  EXPECT_FALSE(std::filesystem::exists(dir.File(".setting.ini.tmpAbc123")));
+  for (const char* name : kept) EXPECT_TRUE(std::filesystem::is_symlink(dir.File(name)) ||
+                                            std::filesystem::exists(dir.File(name))) << name;
+  EXPECT_EQ(kvtest::ReadFile(path), "[Setting]\nLanguage=EN\n");
+  ::close(live);
+  // Once its writer is gone that one is stale too; a file's first write sweeps as a read does.
+  EXPECT_TRUE(platform::IsStaleTemp(dir.File(".setting.ini.tmpLive01")));
+  EXPECT_TRUE(WriteProfileString(dir.File("other.ini"), "S", "K", "1"));
+  EXPECT_FALSE(std::filesystem::exists(dir.File(".other.ini.tmpAbc123")));
+  EXPECT_TRUE(std::filesystem::exists(dir.File(".setting.ini.tmpLive01")));
 }
 
 }  // namespace

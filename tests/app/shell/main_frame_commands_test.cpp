@@ -61,7 +61,9 @@ class FrameCommandsTest : public DriveTest {
     std::ofstream(dir / "Language/en.ini", std::ios::app)
         << "IDS_CMainFrame_str13=str13\nIDS_CMainFrame_str14=str14\nIDS_CMainFrame_str16=str16\n"
            "IDS_CMainFrame_str17=str17\nIDS_CMainFrame_str18=str18\nIDS_CMainFrame_str38=str38\n"
-           "IDS_CChildFrame_str1=close?\nIDS_CMainFrame_cmd1=not added: %s\nIDS_CDlgLoading_str3=login?\n";
+           "IDS_CChildFrame_str1=close?\nIDS_CMainFrame_cmd1=not added: %s\nIDS_CDlgLoading_str3=login?\n"
+           "IDS_CMainFrame_open1=unreadable %s\nIDS_CMainFrame_open3=no project %s\nIDS_CMainFrame_open4=damaged %s\n"
+           "IDS_CMainFrame_open7=moved aside: %s\n";
     g_pProjectFile = new CProjectAllFile();
     g_bLoggedIn = true;
     SetMessageHook([this](const tagShownMessage& m) { messages.push_back(m.text.toStdString()); });
@@ -253,6 +255,68 @@ TEST_F(FrameCommandsTest, OpenWithADriveOfAnUnknownModelNamesItAndLeavesNoProjec
   EXPECT_EQ(messages, (std::vector<std::string>{"str38\nnot added: B"}));
   EXPECT_TRUE(g_strProjectPath.empty());
   EXPECT_TRUE(g_DriveList.empty());
+}
+
+// A file that is not a project, or a project whose text lost a bit, is refused before the open
+// project is closed, with the file library's reason; a project with one damaged day file opens
+// and names the file it moved aside.
+TEST_F(FrameCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenProjectOpen) {
+  MakeProject({Serial("A", 1), Serial("B", 2)});
+  const std::string first = ProjectFile().string();
+  const std::vector<CMachine*> drives = g_DriveList;
+  const std::filesystem::path garbage = dir / "garbage.zek";
+  std::ofstream(garbage, std::ios::binary) << "these bytes are no project";
+  const std::filesystem::path copy = dir / "Copy" / "Copy.zek";
+  ChooseFile((dir / "Copy.zek").string());
+  frame->OnProjectSaveAs();
+  ASSERT_TRUE(std::filesystem::exists(copy));
+  {
+    // One bit of the separator behind drive B's name: "/^/B/^/" reads "/^/B/_/".
+    std::string bytes = ReadFile(copy);
+    const std::string marker = {static_cast<char>(~'/'), static_cast<char>(~'^'), static_cast<char>(~'/'),
+                                static_cast<char>(~'B'), static_cast<char>(~'/'), static_cast<char>(~'^')};
+    const std::size_t at = bytes.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 5] = static_cast<char>(bytes[at + 5] ^ 0x01);
+    std::ofstream(copy, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  const std::string damagedText = ReadFile(copy);
+  struct Case {
+    std::filesystem::path file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {garbage, "str38\nno project " + garbage.string()},
+      {copy, "str38\ndamaged " + copy.string()},
+      {dir / "missing.zek", "str38\nunreadable " + (dir / "missing.zek").string()},
+  };
+  for (const Case& c : cases) {
+    messages.clear();
+    ChooseFile(c.file.string());
+    frame->OnProjectOpen();
+    EXPECT_EQ(messages, (std::vector<std::string>{c.message}));
+    EXPECT_TRUE(questions.asked.empty()) << "the open project was offered to be closed";
+    EXPECT_EQ(g_strProjectPath, first);
+    EXPECT_EQ(g_DriveList, drives);
+    EXPECT_EQ(frame->m_pCurMachine, drives[0]);
+  }
+  EXPECT_EQ(ReadFile(copy), damagedText);
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing.zek"));
+
+  // The copy mended, but a day file of drive A flipped: the project opens and says what it moved.
+  std::filesystem::remove_all(dir / "Copy");
+  ChooseFile((dir / "Copy.zek").string());
+  frame->OnProjectSaveAs();
+  const std::filesystem::path runtime = dir / "Copy" / "A" / "runtime.db";
+  std::ofstream(runtime, std::ios::binary | std::ios::trunc) << "";
+  messages.clear();
+  ChooseFile(copy.string());
+  questions.answers = {true};
+  frame->OnProjectOpen();
+  EXPECT_EQ(g_strProjectPath, copy.string());
+  EXPECT_EQ(DriveNames(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"moved aside: " + runtime.string() + ".damaged"}));
+  EXPECT_TRUE(std::filesystem::exists(runtime.string() + ".damaged"));
 }
 
 TEST_F(FrameCommandsTest, CloseAsksAndStampsTheCloseDate) {
