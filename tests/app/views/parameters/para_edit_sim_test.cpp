@@ -214,6 +214,15 @@ TEST_P(ParaEditOnDrive, F5AndReadAllFillTheSimulatorsValuesAndAnEditWritesTheReg
   EXPECT_EQ(SimValue(target, reg), value);
   Deliver();
   EXPECT_EQ(QString::fromUtf16(view->TreeList()->GetItemText(item, kParaEditValueColumn)).toStdString(), text);
+
+  // Hidden mode rebuilds the rows with the hidden group; forgetting the drive unbinds the view.
+  g_bHiddenMode = true;
+  dispatch->OnHiddenMode(0, 0);
+  EXPECT_NE(view->GroupItem(drive->m_pListItem->hiddenGroup), 0u);
+  g_bHiddenMode = false;
+  dispatch->ForgetMachine(drive);
+  EXPECT_EQ(view->GetMachine(), nullptr);
+  EXPECT_EQ(view->TreeList()->GetRowCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ParaEditOnDrive, ::testing::Values(kLinkSerial, kLinkEthernet),

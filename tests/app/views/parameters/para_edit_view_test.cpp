@@ -171,6 +171,9 @@ TEST_F(ParaEditView, GroupRowsColoursAndTheHiddenGroupOnBothModels) {
     EXPECT_EQ(view->GroupItem(49), 0u) << model;
     view->OnExpandAll();
     view->grab().save(QString("/tmp/i22_para_edit_%1.png").arg(model));
+    view->resize(1800, 900);  // the widths stay those of the first showing: every column in sight
+    view->grab().save(QString("/tmp/i22_para_edit_%1_wide.png").arg(model));
+    view->resize(1400, 900);
   }
 }
 
