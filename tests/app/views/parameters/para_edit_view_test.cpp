@@ -208,6 +208,38 @@ TEST_F(ParaEditView, AClickOnTheValueSetsTheEditorOfItsKind) {
   }
 }
 
+TEST_F(ParaEditView, AHundredthCodeHasARowAndEveryOptionIsOffered) {
+  tagFunGroup& g = FindModelTables("ZQ150", "")->groups[5];
+  while (g.count < FUN_GROUP_SIZE) {
+    tagFunCodeFields f;
+    f.index = g.count;
+    f.comRegister = f.ethRegister = 5 * 256 + g.count;
+    f.name = "Code " + std::to_string(g.count);
+    f.minText = "0";
+    f.maxText = "200";
+    f.defaultText = "0";
+    f.kind = 0;
+    ASSERT_EQ(AddFunCode(g, f), 0);
+  }
+  for (int v = 0; v < 150; ++v) ASSERT_GE(AddFunOption(g, 99, std::to_string(v) + ":Choice " + std::to_string(v), v), 0);
+  Bind("ZQ150");
+  view->OnExpandAll();
+  const HTREEITEM last = view->CodeItem(5, 99);
+  ASSERT_NE(last, 0u);
+  EXPECT_EQ(Cell(last, 1), "P05.99");
+  EXPECT_EQ(Cell(last, 3), "0:Choice 0");
+  Click(last, kParaEditValueColumn);
+  EXPECT_EQ(ValueColumn().nEditMode, 2);
+  EXPECT_EQ(ValueColumn().nOptionCount, 0);  // more than the word can count: the list ends with null
+  QTest::keyClick(window, Qt::Key_Return);
+  auto* combo = qobject_cast<QComboBox*>(list->Data()->hEdit);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->count(), 150);
+  EXPECT_EQ(combo->itemText(149), "149:Choice 149");
+  combo->hidePopup();
+  QTest::keyClick(combo, Qt::Key_Escape);
+}
+
 TEST_F(ParaEditView, MarksToggleFromTheFirstColumnAndReachTheOtherViews) {
   Bind("ZQ150");
   view->OnExpandAll();
