@@ -14,3 +14,11 @@ if(TARGET kvscope)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_scope_ingest.cpp ${CMAKE_CURRENT_LIST_DIR}/alloc_count.cpp
     LIBS kvscope)
 endif()
+# The parameter editing view's fill and value update on the largest shipped model, offscreen.
+if(TARGET kvparameters)
+  kv_benchmark(bench_para_edit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_para_edit_fill.cpp
+    LIBS kvparameters)
+  target_compile_definitions(bench_para_edit PRIVATE KV_BENCH_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  add_dependencies(bench_para_edit kv_runtime_data)
+endif()

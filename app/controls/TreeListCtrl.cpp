@@ -154,3 +154,20 @@ BOOL CTreeListCtrl::FocusItem(HTREEITEM hItem, int nCol) {
 BOOL CTreeListCtrl::SetCellBkColor(HTREEITEM hItem, int nCol, COLORREF color) {
   return SendMessage(TLM_SETCELLBKCOLOR, CellParam(hItem, static_cast<UINT>(nCol)), static_cast<LPARAM>(color)) ? 1 : 0;
 }
+
+BOOL CTreeListCtrl::SetCellTextColor(HTREEITEM hItem, int nCol, COLORREF color) {
+  return SendMessage(TLM_SETCELLTEXTCOLOR, CellParam(hItem, static_cast<UINT>(nCol)), static_cast<LPARAM>(color)) ? 1
+                                                                                                                   : 0;
+}
+
+BOOL CTreeListCtrl::SetItemImage(HTREEITEM hItem, int nCol, int nImage) {
+  return SetItem(hItem, nCol, TVIF_IMAGE | TVIF_SELECTEDIMAGE, nullptr, nImage, nImage, 0, 0, 0);
+}
+
+BOOL CTreeListCtrl::Expand(HTREEITEM hItem, UINT nCode) {
+  return SendMessage(TVM_EXPAND, static_cast<WPARAM>(nCode), static_cast<LPARAM>(hItem)) ? 1 : 0;
+}
+
+BOOL CTreeListCtrl::SetColumnEditMode(WPARAM nWord, const void* pOptions) {
+  return SendMessage(TLM_SETCOLUMNEDITMODE, nWord, reinterpret_cast<LPARAM>(pOptions)) ? 1 : 0;
+}

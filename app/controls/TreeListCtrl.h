@@ -73,6 +73,13 @@ class CTreeListCtrl : public TreeListWnd {
   BOOL EnsureVisible(HTREEITEM hItem);
   // TLM_FOCUSITEM on the item (column -1: the row).
   BOOL FocusItem(HTREEITEM hItem, int nCol = -1);
-  // TLM_SETCELLBKCOLOR of one cell.
+  // TLM_SETCELLBKCOLOR / TLM_SETCELLTEXTCOLOR of one cell.
   BOOL SetCellBkColor(HTREEITEM hItem, int nCol, COLORREF color);
+  BOOL SetCellTextColor(HTREEITEM hItem, int nCol, COLORREF color);
+  // The image of one cell (column 0: the item's image, normal and selected).
+  BOOL SetItemImage(HTREEITEM hItem, int nCol, int nImage);
+  // TVM_EXPAND with an action code (TVE_COLLAPSE, TVE_EXPAND, TVE_TOGGLE).
+  BOOL Expand(HTREEITEM hItem, UINT nCode);
+  // TLM_SETCOLUMNEDITMODE: the mode word (column in bits 11..16) and its option list.
+  BOOL SetColumnEditMode(WPARAM nWord, const void* pOptions = nullptr);
 };

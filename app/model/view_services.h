@@ -56,6 +56,9 @@ class IFormViewMould {
   virtual void ApplyValueText(const tagValueCommit& commit) = 0;
   // The committed-value colour on the value cell of the code at index of the page's group.
   virtual void MarkValueModified(int /*index*/) {}
+  // The check box of the code at index (a mark set or cleared in another view).
+  virtual void CheckCode(int /*index*/) {}
+  virtual void UncheckCode(int /*index*/) {}
 };
 
 class IFormviewParaEdit {
@@ -66,6 +69,15 @@ class IFormviewParaEdit {
   virtual void OnHelp() = 0;
   // The committed-value colour on the code's value cell.
   virtual void MarkValueModified(int /*group*/, int /*index*/) {}
+  // Binds the view to a drive (null empties it) and rebuilds every row; nothing when the drive
+  // is bound already and force is false.
+  virtual void FillParamTree(CMachine* /*drive*/, bool /*force*/) {}
+  // Rebuilds the rows of the bound drive (hidden mode switched, tables replaced).
+  virtual void RefreshAllRows() {}
+  virtual void OnExpandAll() {}
+  // The mark image of the code's row (a mark set or cleared in another view).
+  virtual void MarkCode(int /*group*/, int /*index*/) {}
+  virtual void UnmarkCode(int /*group*/, int /*index*/) {}
 };
 
 class IAllParaTabPane {
@@ -111,6 +123,9 @@ class IFormViewSelectPara {
   virtual void OnHelp() = 0;
   // The committed-value colour on the value cell of the row whose mark is group << 16 | index.
   virtual void MarkValueModified(int /*group*/, int /*index*/) {}
+  // A code marked (a row appended and its mark stored) or unmarked in another view.
+  virtual void AddSelectedParam(int /*group*/, int /*index*/) {}
+  virtual void RemoveSelectedParam(int /*group*/, int /*index*/) {}
 };
 
 // ---- Status views ----

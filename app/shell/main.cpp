@@ -2,12 +2,14 @@
 #include "app/scope/osci_store.h"
 #include "app/shell/KeloVantixApp.h"
 #include "app/shell/shell_message.h"
+#include "app/views/parameters/param_doc_view.h"
 
 #include <QApplication>
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
   InitOsciStore();
+  RegisterParameterDocView();
   QApplication app(argc, argv);
   QApplication::setOrganizationName(WORKSPACE_MAKER);
 

@@ -2,6 +2,7 @@
 // changes with their icons, colours and limits, the rows that go with the oldest records, and
 // its help.
 #include "tests/app/model/commit/commit_fixture.h"
+#include "tests/app/views/qt_app_environment.h"
 
 #include "app/views/parameters/FormviewModifyPara.h"
 #include "app/views/parameters/view_help.h"
@@ -15,20 +16,8 @@
 namespace commit_test {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "test_views_parameters";
-    static char* argv[] = {name, nullptr};
-    m_app = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { m_app.reset(); }
-
- private:
-  std::unique_ptr<QApplication> m_app;
-};
-[[maybe_unused]] ::testing::Environment* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_qt =
+    ::testing::AddGlobalTestEnvironment(new QtAppEnvironment("test_views_parameters"));
 
 class ModifyParaView : public CommitTest {
  protected:
