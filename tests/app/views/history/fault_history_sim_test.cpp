@@ -1,7 +1,7 @@
 // A trip on drivesim reaches today's rows of the fault history view: the drive reads and stores
 // its fault record through the real libraries, and each fault message brings the rows up to date.
 #include "tests/app/model/links/links_fixture.h"
-#include "tests/app/views/qt_environment.h"
+#include "tests/app/views/view_test_app.h"
 
 #include "app/model/day_records.h"
 #include "app/views/history/FormViewHistoryAlarm.h"
@@ -13,9 +13,6 @@
 
 namespace links_test {
 namespace {
-
-[[maybe_unused]] ::testing::Environment* const g_qt =
-    ::testing::AddGlobalTestEnvironment(new views_test::QtEnvironment);
 
 using FaultHistorySim = LinkTest;
 

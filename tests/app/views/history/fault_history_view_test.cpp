@@ -2,7 +2,7 @@
 // day file the record store wrote, the day buttons and their refusals, and today's rows
 // following the fault messages.
 #include "tests/app/model/history/history_fixture.h"
-#include "tests/app/views/qt_environment.h"
+#include "tests/app/views/view_test_app.h"
 
 #include "app/model/day_layout.h"
 #include "app/views/history/FormViewHistoryAlarm.h"
@@ -14,8 +14,6 @@
 
 namespace history_test {
 namespace {
-
-[[maybe_unused]] ::testing::Environment* const g_qt = ::testing::AddGlobalTestEnvironment(new views_test::QtEnvironment);
 
 constexpr tagHistoryDate kToday{2026, 12, 26};
 constexpr tagHistoryDate kYesterday{2026, 12, 25};

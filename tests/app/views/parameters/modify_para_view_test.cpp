@@ -2,7 +2,7 @@
 // changes with their icons, colours and limits, the rows that go with the oldest records, and
 // its help.
 #include "tests/app/model/commit/commit_fixture.h"
-#include "tests/app/views/qt_app_environment.h"
+#include "tests/app/views/view_test_app.h"
 
 #include "app/views/parameters/FormviewModifyPara.h"
 #include "app/views/parameters/view_help.h"
@@ -15,9 +15,6 @@
 
 namespace commit_test {
 namespace {
-
-[[maybe_unused]] ::testing::Environment* const g_qt =
-    ::testing::AddGlobalTestEnvironment(new QtAppEnvironment("test_views_parameters"));
 
 class ModifyParaView : public CommitTest {
  protected:

@@ -3,7 +3,7 @@
 // value the simulator holds into the cells (through the main frame's handling of WM_DRIVE_PARAM),
 // and a value typed with real keys reaches the drive's register.
 #include "tests/app/model/links/links_fixture.h"
-#include "tests/app/views/qt_app_environment.h"
+#include "tests/app/views/view_test_app.h"
 
 #include "app/model/machine_list.h"
 #include "app/model/modify_records.h"
@@ -23,9 +23,6 @@
 
 namespace links_test {
 namespace {
-
-[[maybe_unused]] ::testing::Environment* const g_qt =
-    ::testing::AddGlobalTestEnvironment(new QtAppEnvironment("test_views_parameters_sim"));
 
 class ParaEditOnDrive : public LinkTest, public ::testing::WithParamInterface<int> {
  protected:
