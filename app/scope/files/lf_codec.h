@@ -39,6 +39,7 @@ bool LfFieldForm(std::int32_t v, int extra, std::string& stored);
 // Reads stored bytes from a buffer that begins at stored offset `base` of its file.
 class CLfReader {
  public:
+  // The buffer must outlive the reader.
   CLfReader(std::string_view stored, std::int64_t base = 0) : m_in(stored), m_base(base) {}
   // A line without its line feed; false when no line feed comes before the end of the buffer.
   bool ReadLine(std::string& line);
