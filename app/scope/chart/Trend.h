@@ -43,10 +43,10 @@ std::int32_t OsciSegmentPackets(std::int32_t channels);
 // Samples across the plot for a span in seconds and a packet period in ms: span x 1000 x 64
 // in single precision, truncated, then divided by the period (2.3 s at 32 ms: 4,600).
 std::int32_t OsciSamplesPerScreen(float spanSec, std::int32_t periodMs);
-// The start time of a full ring that ends at nowUtc, packets of periodMs: one ring's duration
+// The start time of a full ring that ends at now (local time), packets of periodMs: one ring's duration
 // earlier, minute, second and millisecond; as many hours borrowed as the ring spans (periods
 // above 180 ms need more than one), the hour wrapping within the day.
-platform::LocalTime OsciUnrolledStart(platform::LocalTime nowUtc, std::int32_t periodMs);
+platform::LocalTime OsciUnrolledStart(platform::LocalTime now, std::int32_t periodMs);
 // Ring index of the last sample of packet `seq`; -1 (standing for the ring's last index) for
 // every 20,000th packet.
 std::int32_t OsciPacketEndIndex(std::uint32_t seq);
@@ -74,6 +74,7 @@ class CTrend {
   void BeginSegment(std::uint32_t seq);
   // <auto-save folder>/<local time "%04d%02d%02d %02d%02d%02d">.osc
   std::string MakeAutoSaveFileName() const;
+  // The sink must outlive the chart, or be taken away (nullptr) before it goes.
   void SetSegmentSink(IOsciSegmentSink* sink) { m_pSegmentSink.store(sink); }
 
   // ---- Trend files and the channel-set file (app/scope/files) ----
@@ -127,7 +128,9 @@ class CTrend {
   // The newest packet that every online channel has delivered, from the packet s now stored;
   // false when no enabled channel belongs to an online drive.
   bool CommonNewest(std::uint32_t s, std::uint32_t* newest) const;
-  void WriteSegment(std::uint32_t lastSeq);
+  // Hands the open segment, its packets up to the one before endSeq, to the sink.
+  void WriteSegment(std::uint32_t endSeq);
+  void WaitSegmentWrites();
 
   IOsciDrives& m_drives;
   std::atomic<IOsciSegmentSink*> m_pSegmentSink{nullptr};
