@@ -14,3 +14,9 @@ if(TARGET kvscope)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_scope_ingest.cpp ${CMAKE_CURRENT_LIST_DIR}/alloc_count.cpp
     LIBS kvscope)
 endif()
+# Saving and opening a trend file of 20 full channels (MB/s of file).
+if(TARGET kvscope)
+  kv_benchmark(bench_scope_files
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_scope_trend_files.cpp
+    LIBS kvscope)
+endif()
