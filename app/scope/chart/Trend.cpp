@@ -55,7 +55,7 @@ platform::LocalTime OsciUnrolledStart(platform::LocalTime start, std::int32_t pe
 
 CTrend::CTrend(IOsciDrives& drives) : m_drives(drives), m_stStart(platform::LocalNow()) {}
 
-CTrend::~CTrend() { WaitSegmentWrites(); }
+CTrend::~CTrend() = default;
 
 void CTrend::SetSamplesPerScreen(std::int32_t count) {
   std::lock_guard<std::mutex> lock(m_csData);

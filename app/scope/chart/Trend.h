@@ -74,7 +74,7 @@ class CTrend {
   void BeginSegment(std::uint32_t seq);
   // <auto-save folder>/<local time "%04d%02d%02d %02d%02d%02d">.osc
   std::string MakeAutoSaveFileName() const;
-  // The sink must outlive the chart, or be taken away (nullptr) before it goes.
+  // A sink still writing reads the chart: its owner lets it finish (WaitIdle) before the chart goes.
   void SetSegmentSink(IOsciSegmentSink* sink) { m_pSegmentSink.store(sink); }
 
   // ---- Trend files and the channel-set file (app/scope/files) ----

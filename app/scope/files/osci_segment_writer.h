@@ -4,7 +4,8 @@
 // reads the segment's samples from the rings and writes the one-segment trend file. The rings
 // keep a closed segment for about 3,600 packets (two minutes at 32 ms) before new packets reach
 // it. A name already taken, by an earlier segment of the same second or any other file, is not
-// overwritten: the next free "_2", "_3", ... is used.
+// overwritten: the next free "_2", "_3", ... is used. The chart it writes for must outlive what
+// was handed over: its owner calls WaitIdle (or destroys the writer) before the chart goes.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>

@@ -11,7 +11,7 @@ namespace osci_files {
 namespace {
 
 constexpr std::size_t kMaxFileLine = 128;
-constexpr std::size_t kHeaderMax = 12;  // two int32, each at most one byte longer per 0x0A
+constexpr std::size_t kHeaderMax = 16;  // two int32, each one byte longer per paired 0x0A
 
 bool ParseCount(std::string text, std::int32_t& v) {
   const std::size_t from = text.find_first_not_of(' ');

@@ -85,7 +85,8 @@ TEST(LfCodec, FieldFormsReadBackAsTheirValue) {
     ASSERT_EQ(LfFieldForm(c.v, c.extra, stored), c.ok) << c.v;
     if (!c.ok) continue;
     EXPECT_EQ(stored, c.stored) << c.v;
-    CLfReader r(stored + "5");  // a time line follows the field
+    const std::string withTimeLine = stored + "5";
+    CLfReader r(withTimeLine);
     std::int32_t back = 0;
     ASSERT_TRUE(r.ReadI32(back));
     EXPECT_EQ(back, c.v);

@@ -55,7 +55,15 @@ class TrendFileTest : public ::testing::Test {
     t->comSignals = new tagSignalTable(*table);
     t->loaded = 1;
   }
-  static void TearDownTestSuite() { FreeAllModelTables(); }
+  // A version's block does not own its tables.
+  static void TearDownTestSuite() {
+    if (tagModelTables* t = FindModelTables(kModel, kVersion)) {
+      delete t->ethSignals;
+      delete t->comSignals;
+      t->ethSignals = t->comSignals = nullptr;
+    }
+    FreeAllModelTables();
+  }
 
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
