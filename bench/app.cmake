@@ -22,3 +22,9 @@ if(TARGET kvparameters)
   target_compile_definitions(bench_para_edit PRIVATE KV_BENCH_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   add_dependencies(bench_para_edit kv_runtime_data)
 endif()
+# Saving and opening a trend file of 20 full channels (MB/s of file).
+if(TARGET kvscope)
+  kv_benchmark(bench_scope_files
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_scope_trend_files.cpp
+    LIBS kvscope)
+endif()

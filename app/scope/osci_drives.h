@@ -3,6 +3,8 @@
 // online (asked on the receive thread for every packet), and clearing the drives' oscilloscope
 // channel counts when the chart forgets its channels. The program answers from g_DriveList;
 // tests answer from a fake list.
+#include <string>
+
 class IOsciDrives {
  public:
   virtual ~IOsciDrives() = default;
@@ -11,6 +13,11 @@ class IOsciDrives {
   virtual bool IsDriveOnline(int driveNo) const = 0;
   // Every drive's oscilloscope channel count becomes 0. User-interface thread.
   virtual void ClearChannelCounts() = 0;
+  // The drive's name in the project, empty for a number that names no drive.
+  virtual std::string DriveName(int driveNo) const {
+    (void)driveNo;
+    return {};
+  }
 };
 
 // The drives of g_DriveList; drive numbers beyond kOsciMaxDriveNo name no drive.

@@ -8,19 +8,6 @@ namespace {
 constexpr std::int32_t kRing = kOsciRingLength;
 constexpr std::int64_t kHourMs = 3'600'000;
 
-// The time of day in UTC: the rings' start time is kept in UTC minutes, seconds and
-// milliseconds, as the trend files' time lines are; its date is read by nobody and left 0.
-platform::LocalTime UtcNow() {
-  constexpr std::int64_t kDayMs = 24 * kHourMs;
-  const std::int64_t ms = (platform::WallEpochMs() % kDayMs + kDayMs) % kDayMs;
-  platform::LocalTime r;
-  r.hour = static_cast<int>(ms / kHourMs);
-  r.minute = static_cast<int>(ms / 60'000 % 60);
-  r.second = static_cast<int>(ms / 1000 % 60);
-  r.millisecond = static_cast<int>(ms % 1000);
-  return r;
-}
-
 std::int32_t IndexBefore(std::int64_t position) {
   return position == 0 ? kRing - 1 : static_cast<std::int32_t>(position - 1);
 }
@@ -66,7 +53,7 @@ platform::LocalTime OsciUnrolledStart(platform::LocalTime start, std::int32_t pe
   return start;
 }
 
-CTrend::CTrend(IOsciDrives& drives) : m_drives(drives), m_stStart(UtcNow()) {}
+CTrend::CTrend(IOsciDrives& drives) : m_drives(drives), m_stStart(platform::LocalNow()) {}
 
 CTrend::~CTrend() = default;
 
@@ -103,6 +90,7 @@ void CTrend::SetView(std::int32_t newest, std::int32_t samplesPerScreen) {
 }
 
 void CTrend::ClearData() {
+  WaitSegmentWrites();
   // 25,600,000 cells take tens of milliseconds; the receive thread must not wait on the lock
   // for them. A packet stored meanwhile is as good as one stored just before the clear.
   for (int k = 0; k < kOsciChannelSlots; ++k) ClearOsciRing(k);
@@ -131,6 +119,7 @@ void CTrend::ClearData() {
 }
 
 void CTrend::ResetAll() {
+  WaitSegmentWrites();
   for (tagOsciSelect& s : g_OsciSelect) s.nKey = 0;
   ResetOsciStore();
   m_bLive = 0;
@@ -150,7 +139,8 @@ void CTrend::UnrollRing() {
     if (m_nFilled != kRing) return;
     newest = m_nNewest;
   }
-  const platform::LocalTime start = OsciUnrolledStart(UtcNow(), m_nPeriodMs.load());
+  WaitSegmentWrites();
+  const platform::LocalTime start = OsciUnrolledStart(platform::LocalNow(), m_nPeriodMs.load());
   SetStartTime(start);
 
   const std::int32_t oldest = (newest < 0 ? newest + kRing : newest) + 1;
@@ -180,17 +170,23 @@ std::string CTrend::MakeAutoSaveFileName() const {
   return g_strOsciAutoSaveDir + "/" + name;
 }
 
-void CTrend::WriteSegment(std::uint32_t lastSeq) {
+void CTrend::WriteSegment(std::uint32_t endSeq) {
   IOsciSegmentSink* sink = m_pSegmentSink.load();
   if (!sink) return;
-  // The segment runs from one sample before its first packet to the end of the packet two
-  // before lastSeq, the places where AddPacket stored them.
-  const std::int32_t first = IndexBefore(PacketStart(m_nSegmentStartSeq.load()));
-  const std::int32_t last = IndexBefore(PacketStart(lastSeq - 1u));
+  // The segment holds its packets from its first up to the one before endSeq, exactly where
+  // AddPacket stored them; the next segment begins with endSeq, so no sample falls between.
+  const std::int32_t first = static_cast<std::int32_t>(PacketStart(m_nSegmentStartSeq.load()));
+  const std::int32_t last = IndexBefore(PacketStart(endSeq));
   sink->SaveSegment(*this, MakeAutoSaveFileName(), first, last);
+}
+
+void CTrend::WaitSegmentWrites() {
+  if (IOsciSegmentSink* sink = m_pSegmentSink.load()) sink->WaitIdle();
 }
 
 void CTrend::SaveOnStop() {
   if (g_bMachineListChanging.load() || !g_bOsciAutoSave.load() || !m_bSegmentOpen.load()) return;
-  WriteSegment(m_nLatestSeq.load());
+  WriteSegment(m_nLatestSeq.load() + 1u);
+  // The rings are unrolled or cleared next: the writer must be done with them.
+  WaitSegmentWrites();
 }

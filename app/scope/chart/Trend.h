@@ -32,6 +32,9 @@ class IOsciSegmentSink {
   // reported and sampling goes on.
   virtual void SaveSegment(const CTrend& trend, const std::string& path, std::int32_t first,
                            std::int32_t last) = 0;
+  // Returns once every segment handed over so far is written. The chart calls it before it
+  // moves or clears the rings a writer may still be reading.
+  virtual void WaitIdle() {}
 };
 
 // Packets of a segment when `channels` channels are in use, worked in single precision as
@@ -40,10 +43,10 @@ std::int32_t OsciSegmentPackets(std::int32_t channels);
 // Samples across the plot for a span in seconds and a packet period in ms: span x 1000 x 64
 // in single precision, truncated, then divided by the period (2.3 s at 32 ms: 4,600).
 std::int32_t OsciSamplesPerScreen(float spanSec, std::int32_t periodMs);
-// The start time of a full ring that ends at nowUtc, packets of periodMs: one ring's duration
+// The start time of a full ring that ends at now (local time), packets of periodMs: one ring's duration
 // earlier, minute, second and millisecond; as many hours borrowed as the ring spans (periods
 // above 180 ms need more than one), the hour wrapping within the day.
-platform::LocalTime OsciUnrolledStart(platform::LocalTime nowUtc, std::int32_t periodMs);
+platform::LocalTime OsciUnrolledStart(platform::LocalTime now, std::int32_t periodMs);
 // Ring index of the last sample of packet `seq`; -1 (standing for the ring's last index) for
 // every 20,000th packet.
 std::int32_t OsciPacketEndIndex(std::uint32_t seq);
@@ -71,7 +74,29 @@ class CTrend {
   void BeginSegment(std::uint32_t seq);
   // <auto-save folder>/<local time "%04d%02d%02d %02d%02d%02d">.osc
   std::string MakeAutoSaveFileName() const;
+  // A sink still writing reads the chart: its owner lets it finish (WaitIdle) before the chart goes.
   void SetSegmentSink(IOsciSegmentSink* sink) { m_pSegmentSink.store(sink); }
+
+  // ---- Trend files and the channel-set file (app/scope/files) ----
+  // Samples first..last of every channel as segment `segment` of path: a new file for segment 1,
+  // appended for a later one, or (rewrite) the settings and samples of that segment replaced.
+  // 0, or -1 when the file cannot be written or does not fit.
+  std::int32_t SaveRecording(std::int32_t first, const std::string& path, std::int32_t segment, std::int32_t last,
+                             bool rewrite);
+  // 1 for a readable trend file; -100 cannot be opened, -101 no first line, -102 not a trend
+  // file, -103 no last line, -104 a wrong last line. Changes nothing.
+  std::int32_t CheckRecordingFile(const std::string& path) const;
+  // Segment `segment` (from 1) into the chart: 0; -1 when the file is refused (the chart and the
+  // store are then as they were); or the check's result.
+  std::int32_t OpenRecording(const std::string& path, std::int32_t segment);
+  std::int32_t LoadRecordingSegment(const std::string& path, std::int32_t segment);
+  std::int32_t SaveChannelSetup(const std::string& path);
+  std::int32_t LoadChannelSetup(const std::string& path);
+  // 1 when record `record` was bound to the row of the model's signal table for the register.
+  std::int32_t BindChannelSignal(std::int32_t reg, std::int32_t linkType, const std::string& model,
+                                 const std::string& version, std::int32_t bit, int record);
+  static void ParseTimeText(const std::string& text, platform::LocalTime& t);
+  IOsciDrives& Drives() const { return m_drives; }
 
   // The fields under the chart lock, read together as drawing reads them.
   struct tagChartIndexes {
@@ -106,7 +131,9 @@ class CTrend {
   // The newest packet that every online channel has delivered, from the packet s now stored;
   // false when no enabled channel belongs to an online drive.
   bool CommonNewest(std::uint32_t s, std::uint32_t* newest) const;
-  void WriteSegment(std::uint32_t lastSeq);
+  // Hands the open segment, its packets up to the one before endSeq, to the sink.
+  void WriteSegment(std::uint32_t endSeq);
+  void WaitSegmentWrites();
 
   IOsciDrives& m_drives;
   std::atomic<IOsciSegmentSink*> m_pSegmentSink{nullptr};

@@ -154,8 +154,8 @@ class RecordingSink : public IOsciSegmentSink {
 };
 
 // One channel with auto-save on: the packet 16,383 after the segment's first closes it, with a
-// range from one sample before its first packet to the end of the packet two before the current
-// one; the stop writes the open segment up to the same rule.
+// range from its first packet's first sample to the end of the packet before the current one,
+// which opens the next; the stop writes the open segment through the latest packet.
 TEST_F(TrendTest, AutoSaveCutsTheRecordingIntoSegments) {
   setenv("TZ", "UTC", 1);
   tzset();
@@ -172,15 +172,15 @@ TEST_F(TrendTest, AutoSaveCutsTheRecordingIntoSegments) {
   trend->AddPacket(Body(0), 16'383);
   ASSERT_EQ(sink.calls.size(), 1u);
   EXPECT_EQ(sink.calls[0].path, "/tmp/osc/20260301 100101.osc");
-  EXPECT_EQ(sink.calls[0].first, kRing - 1);
-  EXPECT_EQ(sink.calls[0].last, 16'382 * 64 - 1);
+  EXPECT_EQ(sink.calls[0].first, 0);
+  EXPECT_EQ(sink.calls[0].last, 16'383 * 64 - 1);
   EXPECT_EQ(trend->m_nSegmentStartSeq.load(), 16'383u);
 
   for (std::uint32_t s = 16'384; s < 16'400; ++s) trend->AddPacket(Body(0), s);
   trend->SaveOnStop();
   ASSERT_EQ(sink.calls.size(), 2u);
-  EXPECT_EQ(sink.calls[1].first, 16'383 * 64 - 1);
-  EXPECT_EQ(sink.calls[1].last, 16'398 * 64 - 1);
+  EXPECT_EQ(sink.calls[1].first, 16'383 * 64);
+  EXPECT_EQ(sink.calls[1].last, 16'400 * 64 - 1);
 
   g_bMachineListChanging = 1;  // no file while the drive list is renumbered
   trend->SaveOnStop();
