@@ -2,6 +2,7 @@
 #include "app/scope/osci_store.h"
 #include "app/shell/KeloVantixApp.h"
 #include "app/shell/shell_message.h"
+#include "app/views/control/ViewControl.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -10,6 +11,7 @@ int main(int argc, char* argv[]) {
   InitOsciStore();
   QApplication app(argc, argv);
   QApplication::setOrganizationName(WORKSPACE_MAKER);
+  RegisterControlDocView();
 
   if (!theApp.InitInstance(QCoreApplication::applicationDirPath().toStdString())) {
     theApp.ExitInstance();
