@@ -59,6 +59,9 @@ constexpr tagControlSpec kSpecs[] = {
     {1042, enKind::Group, 0, 412, 536, 20},   {1041, enKind::Label, 10, 418, 300, 20},
 };
 constexpr int kGridTop = 444;
+
+// A mouse notification of the list names the row hit, 0 off the rows.
+bool OnItem(NMHDR* h) { return h && reinterpret_cast<NMTREEVIEWW*>(h)->itemNew.hItem != 0; }
 constexpr int kGridLeft = 18;
 
 
@@ -71,12 +74,14 @@ CViewControl::CViewControl(QWidget* parent) : WinMessageHost<QWidget>(parent) {
   CreateControls();
   ConnectCommands();
   TranslateDialog(this, IDD);
-  OnNotify(kListId, NM_CLICK, [this](NMHDR*) {
-    // The check box toggles after the notification; read the ticks once the click is done.
-    QTimer::singleShot(0, this, [this] { OnDriveListClick(); });
+  // The ticks are read once the click has been handled by the list.
+  OnNotify(kListId, NM_CLICK, [this](NMHDR* h) {
+    const bool onItem = OnItem(h);
+    QTimer::singleShot(0, this, [this, onItem] { OnDriveListClick(onItem); });
     return LRESULT{0};
   });
-  OnNotify(kListId, NM_DBLCLK, [this](NMHDR*) {
+  OnNotify(kListId, NM_DBLCLK, [this](NMHDR* h) {
+    if (!OnItem(h)) return LRESULT{0};
     QTimer::singleShot(0, this, [this] {
       UpdateLinkPanel();
       UpdateLayout();
@@ -345,9 +350,11 @@ void CViewControl::UpdateCabinetList() {
 
 void CViewControl::SetRunStateText(const std::string& text) { SetText(1216, text); }
 
-void CViewControl::OnDriveListClick() {
-  UpdateLinkPanel();
-  UpdateLayout();
+void CViewControl::OnDriveListClick(bool onItem) {
+  if (onItem) {
+    UpdateLinkPanel();
+    UpdateLayout();
+  }
   if (IsZQ5500Panel()) RefreshUnitLabels();
 }
 

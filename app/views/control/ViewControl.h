@@ -42,7 +42,8 @@ class CViewControl : public WinMessageHost<QWidget>, public IViewControl {
 
   void UpdateLinkPanel();
   void UpdateLayout();
-  void OnDriveListClick();
+  // A click on the list; off the rows only the ZQ5500 labels are refreshed.
+  void OnDriveListClick(bool onItem = true);
   void SetAllChecks(bool on);
   // The ticked rows' drives, in row order.
   std::vector<CMachine*> CheckedMachines();

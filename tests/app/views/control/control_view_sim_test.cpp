@@ -114,6 +114,16 @@ class ControlViewSim : public LinkTest, public ::testing::WithParamInterface<int
       if (f.function == 6 && f.reg == reg && f.result == 0) out.push_back(f);
     return out;
   }
+  // A click of the user on the row's check box, and the panel's refresh that follows it.
+  void ClickCheckBox(int row) {
+    CTreeListCtrl* list = view->TreeList();
+    list->viewport()->grab();  // painting measures the texts that hit testing reads
+    RECT r{};
+    r.left = static_cast<LONG>(list->GetItemOfRow(row));
+    ASSERT_NE(list->SendMessage(TVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r)), 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r.left - 8, (r.top + r.bottom) / 2));
+    QCoreApplication::processEvents();
+  }
   void Click(int id) {
     QPushButton* b = view->Button(id);
     ASSERT_NE(b, nullptr);
@@ -218,6 +228,17 @@ TEST_F(ControlViewDelete, AfterADeletionTheRunGoesToTheTickedDrive) {
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0].device, 3u);
   EXPECT_EQ(SimValue("3", kControlRegister), 1);
+
+  // A second tick by the user's click: the link panel shows no single drive, the run buttons
+  // stay (both are ZQ150s), and the reference value cannot be set.
+  ClickCheckBox(0);
+  EXPECT_EQ(view->CheckedMachines(), (std::vector<CMachine*>{g_DriveList[0], third}));
+  EXPECT_EQ(view->Label(1144)->text(), "-");
+  EXPECT_TRUE(view->Button(1045)->isVisible());
+  EXPECT_FALSE(view->Combo(1037)->isVisible());
+  ClickCheckBox(0);
+  EXPECT_EQ(view->CheckedMachines(), std::vector<CMachine*>{third});
+  EXPECT_EQ(view->Label(1144)->text(), "COM-1");
 
   // The panel's own drive deleted: the panel lets go of it.
   DeleteMachine(third);
