@@ -7,6 +7,7 @@
 #include "app/controls/TreeListCtrl.h"
 #include "app/model/drive_list.h"
 #include "app/model/machine_list.h"
+#include "app/model/param_transfer_services.h"
 #include "app/shell/shell_message.h"
 #include "app/shell/shell_question.h"
 #include "app/views/control/ViewControl.h"
@@ -37,6 +38,14 @@ class QtEnvironment : public ::testing::Environment {
   std::unique_ptr<QApplication> m_app;
 };
 [[maybe_unused]] ::testing::Environment* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// Records the drives the panel hands to the parameter export and import.
+class FakeTransfer : public IParamTransfer {
+ public:
+  void ExportParameters(const std::vector<CMachine*>& ticked) override { exported.push_back(ticked); }
+  void ImportParameters(const std::vector<CMachine*>& ticked) override { imported.push_back(ticked); }
+  std::vector<std::vector<CMachine*>> exported, imported;
+};
 
 constexpr int kControlRegister = 8192;  // ZQ150 and ZQ5500, MACHINE_LIST column 3
 constexpr int kFrequencyReference = 8193;  // P50.01, scale 100
@@ -150,6 +159,14 @@ TEST_P(ControlViewSim, RunStopResetAndReferenceValue) {
   CMachine* drive = g_DriveList[static_cast<std::size_t>(row)];
   TickOnly(row);
   EXPECT_EQ(view->GetMachine(), drive);
+
+  FakeTransfer transfer;
+  g_pParamTransfer = &transfer;
+  Click(1140);
+  Click(1142);
+  g_pParamTransfer = nullptr;
+  EXPECT_EQ(transfer.exported, (std::vector<std::vector<CMachine*>>{{drive}}));
+  EXPECT_EQ(transfer.imported, (std::vector<std::vector<CMachine*>>{{drive}}));
 
   Click(1045);  // run forward
   EXPECT_EQ(SimAfterWrite(Target(), kControlRegister, 1), 1);
