@@ -8,6 +8,7 @@
 #include "app/model/drive_list.h"
 #include "app/model/machine_list.h"
 #include "app/model/param_transfer_services.h"
+#include "app/shell/drive_dispatch.h"
 #include "app/shell/shell_message.h"
 #include "app/shell/shell_question.h"
 #include "app/views/control/ViewControl.h"
@@ -16,6 +17,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 
@@ -262,6 +265,47 @@ TEST_F(ControlViewDelete, AfterADeletionTheRunGoesToTheTickedDrive) {
   EXPECT_EQ(view->GetMachine(), nullptr);
   EXPECT_TRUE(view->CheckedMachines().empty());
   EXPECT_EQ(view->ButtonMask(), 0u);
+}
+
+// The program registers the panel alone (the other document views are not in it yet): the
+// main frame's selection still opens the control window, binds the panel to the current drive
+// and the project's list fills it.
+TEST_F(ControlViewDelete, TheSelectionOpensThePanelAsTheControlWindow) {
+  ASSERT_NO_FATAL_FAILURE(StartSim("ZQ150", "1,2", "127.0.0.2"));
+  ASSERT_NO_FATAL_FAILURE(OpenProject({Entry("ZQ150", "S1", kLinkSerial, 1), Entry("ZQ150", "S2", kLinkSerial, 2)}));
+  view.reset();
+  ASSERT_EQ(g_pViewControl, nullptr);
+  QMdiArea area;
+  CMachine* current = nullptr;
+  QPointer<QMdiSubWindow> osci, param, control;
+  tagDriveFrameHooks hooks;
+  hooks.mdiArea = [&area] { return &area; };
+  hooks.curMachine = &current;
+  hooks.osciFrame = &osci;
+  hooks.paramFrame = &param;
+  hooks.controlFrame = &control;
+  RegisterControlDocView();
+  {
+    CDriveMessageDispatch dispatch(hooks);
+    dispatch.SelectMachine(g_DriveList[1]);
+    ASSERT_TRUE(control);
+    EXPECT_FALSE(osci);
+    EXPECT_FALSE(param);
+    auto* panel = dynamic_cast<CViewControl*>(control->widget());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(g_pViewControl, panel);
+    EXPECT_EQ(panel->GetMachine(), g_DriveList[1]);
+    panel->RebuildMachineTree();
+    EXPECT_EQ(panel->TreeList()->GetRowCount(), 2);
+    EXPECT_EQ(panel->CheckedMachines(), std::vector<CMachine*>{g_DriveList[1]});
+    EXPECT_EQ(panel->Label(1146)->text(), "2");
+    dispatch.ForgetMachine(g_DriveList[1]);
+    EXPECT_EQ(panel->GetMachine(), nullptr);
+    EXPECT_TRUE(panel->CheckedMachines().empty());
+  }
+  SetDocViewFactory(enDocWindow::Control, {});
+  delete control.data();
+  EXPECT_EQ(g_pViewControl, nullptr);
 }
 
 }  // namespace
