@@ -93,6 +93,19 @@ BOOL CTreeListCtrl::SetItemText(HTREEITEM hItem, int nCol, const std::string& te
   return SetItemText(hItem, nCol, buffer.c_str());
 }
 
+BOOL CTreeListCtrl::GetCheck(HTREEITEM hItem) {
+  return GetItemState(hItem, TVIS_STATEIMAGEMASK) == (2u << 12) ? 1 : 0;
+}
+
+BOOL CTreeListCtrl::SetCheck(HTREEITEM hItem, BOOL bCheck) {
+  TVITEMW item{};
+  item.mask = TVIF_STATE | TVIF_HANDLE;
+  item.hItem = hItem;
+  item.state = (bCheck ? 2u : 1u) << 12;
+  item.stateMask = TVIS_STATEIMAGEMASK;
+  return SendMessage(TVM_SETITEMW, 0, RecordParam(&item)) != 0 ? 1 : 0;
+}
+
 UINT CTreeListCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) {
   TVITEMW item{};
   item.mask = TLIF_COLUMN | TVIF_STATE | TVIF_HANDLE;

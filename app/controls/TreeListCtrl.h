@@ -73,6 +73,9 @@ class CTreeListCtrl : public TreeListWnd {
   BOOL EnsureVisible(HTREEITEM hItem);
   // TLM_FOCUSITEM on the item (column -1: the row).
   BOOL FocusItem(HTREEITEM hItem, int nCol = -1);
+  // The row's check box (state image 2 ticked, 1 not), as the tree control's check calls.
+  BOOL GetCheck(HTREEITEM hItem);
+  BOOL SetCheck(HTREEITEM hItem, BOOL bCheck = 1);
   // TLM_SETCELLBKCOLOR / TLM_SETCELLTEXTCOLOR of one cell.
   BOOL SetCellBkColor(HTREEITEM hItem, int nCol, COLORREF color);
   BOOL SetCellTextColor(HTREEITEM hItem, int nCol, COLORREF color);

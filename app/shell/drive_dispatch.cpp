@@ -357,20 +357,23 @@ void CDriveMessageDispatch::ShowModelTabs(const CMachine* drive) {
 
 void CDriveMessageDispatch::CreateChildFrames(const std::string& model, const std::string& version) {
   if (!*m_hooks.curMachine || !MdiArea()) return;
-  if (!*m_hooks.osciFrame) {
+  // A window whose view nobody registered (its subsystem is not in the program) is passed over,
+  // so that it does not keep the windows after it from opening.
+  auto registered = [](enDocWindow which) { return static_cast<bool>(Factories()[static_cast<std::size_t>(which)]); };
+  if (!*m_hooks.osciFrame && registered(enDocWindow::Osci)) {
     QMdiSubWindow* frame = CreateDocWindow(enDocWindow::Osci, model, version, GetLangText("IDS_CMainFrame_str9"));
     if (!frame) return;
     *m_hooks.osciFrame = frame;
   }
   // A window counts as missing when it does not exist (closed with the project's documents).
-  if (!*m_hooks.paramFrame) {
+  if (!*m_hooks.paramFrame && registered(enDocWindow::Param)) {
     if (m_hooks.relabelMenus) m_hooks.relabelMenus();
     const std::string title = DriveName(*m_hooks.curMachine) + GetLangText("IDS_CMainFrame_str10");
     QMdiSubWindow* frame = CreateDocWindow(enDocWindow::Param, model, version, title);
     if (!frame) return;
     *m_hooks.paramFrame = frame;
   }
-  if (!*m_hooks.controlFrame) {
+  if (!*m_hooks.controlFrame && registered(enDocWindow::Control)) {
     QMdiSubWindow* frame = CreateDocWindow(enDocWindow::Control, model, version, GetLangText("IDS_CMainFrame_str11"));
     if (!frame) return;
     *m_hooks.controlFrame = frame;

@@ -3,6 +3,7 @@
 #include "app/shell/KeloVantixApp.h"
 #include "app/shell/shell_message.h"
 #include "app/views/parameters/param_doc_view.h"
+#include "app/views/control/ViewControl.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
   RegisterParameterDocView();
   QApplication app(argc, argv);
   QApplication::setOrganizationName(WORKSPACE_MAKER);
+  RegisterControlDocView();
 
   if (!theApp.InitInstance(QCoreApplication::applicationDirPath().toStdString())) {
     theApp.ExitInstance();
