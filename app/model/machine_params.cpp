@@ -350,8 +350,11 @@ void CMachine::FinishLimitCheck(const tagPendingLimit& done) {
   const bool special = l.group == -1 && l.index == -1;
   if (min <= value && value <= max) {
     if (special) {
+      // The code was found by its serial register; the write goes to the register of this
+      // drive's own link, which differs where the table gives the two columns apart.
+      const int reg = code ? EntryRegister(*code) : l.reg;
       const double raw = std::trunc(value * magnitude);
-      WriteRegister(l.reg, static_cast<std::uint16_t>(static_cast<long long>(raw) & 0xFFFF));
+      WriteRegister(reg, static_cast<std::uint16_t>(static_cast<long long>(raw) & 0xFFFF));
       return;
     }
     // The commit touches views: it runs on the user-interface thread, and only if this drive

@@ -144,6 +144,30 @@ TEST_F(MachineLimits, SpecialGroupCodeIsWrittenOrRefusedWithABox) {
   EXPECT_EQ(boxes, std::vector<std::string>{"Value outside its limits"});
 }
 
+// A special-group code is found by its serial register, but a drive on Ethernet must get the
+// write on the code's Ethernet register.
+TEST_F(MachineLimits, SpecialGroupCodeIsWrittenToTheRegisterOfTheDrivesLink) {
+  tagFunCodeFields f;
+  f.comRegister = 0x2101;
+  f.ethRegister = 0x2201;
+  f.name = "Special on two registers";
+  f.defaultText = "0";
+  f.minText = "P01.02";
+  f.maxText = "100";
+  f.scale = 10;
+  f.kind = 1;
+  ASSERT_EQ(AddFunCode(FindModelTables(kTestModel, "")->special, f), 0);
+  std::unique_ptr<CConverterFile> udpStore = OpenStore(kLinkEthernet, "Drive2");
+  drive->m_pRecordStore = udpStore.get();
+  tagLimitValue check = CheckParaValue(-1, "5.5", kTestModel, "", 0x2101, -1);
+  ASSERT_EQ(check.byReference, 1);
+  check.oldText = "1.0";
+  drive->WriteWithRefLimits(check);
+  ASSERT_TRUE(port.CompleteNext(kTaskResultOk, {20}));
+  EXPECT_EQ(Writes(port), (std::vector<std::pair<std::uint32_t, std::uint16_t>>{{0x2201u, 55}}));
+  drive->m_pRecordStore = store.get();
+}
+
 TEST_F(MachineLimits, FailedWriteRestoresOnlyWhatItReplaced) {
   // Two writes in flight on two registers; the first fails.
   drive->StoreParaValue(0, 0, 100);
