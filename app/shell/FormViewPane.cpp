@@ -4,6 +4,7 @@
 #include "app/model/settings.h"
 #include "app/shell/dock_pane.h"
 #include "app/views/history/FormViewHistoryStatus.h"
+#include "app/views/history/FormviewAlarmHandle.h"
 #include "app/views/status/FormviewAlarm.h"
 #include "app/views/status/FormviewStatus.h"
 #include "platform/profile.h"
@@ -25,6 +26,7 @@ constexpr const char* kTabCaptionKeys[kStatusTabCount] = {
 constexpr int kAlarmTab = 0;
 constexpr int kStatusTab = 2;
 constexpr int kStatusHistoryTab = 3;
+constexpr int kAlarmHandleTab = 5;
 
 bool ValidTab(int tab) { return tab >= 0 && tab < kStatusTabCount; }
 
@@ -47,6 +49,7 @@ CFormViewPane::CFormViewPane(QWidget* parent) : QTabWidget(parent) {
   SetTabView(kAlarmTab, new CFormviewAlarm);
   SetTabView(kStatusTab, new CFormviewStatus);
   SetTabView(kStatusHistoryTab, new CFormViewHistoryStatus);
+  SetTabView(kAlarmHandleTab, new CFormviewAlarmHandle);
   RestoreStatusTabs();
 }
 

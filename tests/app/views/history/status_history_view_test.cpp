@@ -2,39 +2,24 @@
 // pages, the page list, today's last page following the state records, and its refusals.
 // The executable's QApplication is the one the fault history view test registers.
 #include "tests/app/model/history/status_history_fixture.h"
+#include "tests/app/views/history/day_view_fixture.h"
 
 #include "app/model/day_layout.h"
 #include "app/views/history/FormViewHistoryStatus.h"
 #include "filebase/ValueInfo.h"
 
 #include <QComboBox>
-#include <QPushButton>
-#include <QTest>
 
 namespace history_test {
 namespace {
 
-constexpr tagHistoryDate kToday{2026, 12, 26};
-constexpr tagHistoryDate kYesterday{2026, 12, 25};
-
 using V = std::vector<std::string>;
 
-class StatusHistoryView : public StatusHistoryFixture {
+class StatusHistoryView : public DayViewFixture<StatusHistoryFixture, CFormViewHistoryStatus> {
  protected:
   void SetUp() override {
     StatusHistoryFixture::SetUp();
-    clock = std::make_unique<platform::ManualClock>(NoonOf(kToday));
-    SetMessageBoxHook([this](const std::string& text) { boxes.push_back(text); });
-    view = std::make_unique<CFormViewHistoryStatus>();
-    view->resize(1000, 260);
-    view->show();
-    list = view->TreeList();
-    ASSERT_NE(list, nullptr);
-  }
-  void TearDown() override {
-    view.reset();
-    clock.reset();
-    StatusHistoryFixture::TearDown();
+    ShowView(1000, 260);
   }
   // State record k: second k of the day; signals 0 and 1 hold k and k + 1, signal 2 holds 9.
   static tagValueInfo StateRecord(int k) {
@@ -57,12 +42,6 @@ class StatusHistoryView : public StatusHistoryFixture {
     AddStates(*drive->m_pRecordStore.load(), 0, today);
     return drive;
   }
-  void Click(int id) {
-    auto* button = qobject_cast<QPushButton*>(view->Control(id));
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton);
-    ui.RunAll();
-  }
   QComboBox* PageList() { return qobject_cast<QComboBox*>(view->Control(kDayPageList)); }
   V PageItems() {
     V out;
@@ -74,15 +53,6 @@ class StatusHistoryView : public StatusHistoryFixture {
     emit PageList()->activated(index);
     ui.RunAll();
   }
-  std::string Cell(int row, int column) {
-    const LPCWSTR text = list->GetItemText(list->GetItemOfRow(row), column);
-    return text ? QString::fromUtf16(text).toStdString() : std::string("<none>");
-  }
-
-  std::unique_ptr<platform::ManualClock> clock;
-  std::unique_ptr<CFormViewHistoryStatus> view;
-  CTreeListCtrl* list = nullptr;
-  V boxes;
 };
 
 TEST_F(StatusHistoryView, ADayInPagesOfAThousandRows) {
