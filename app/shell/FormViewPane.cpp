@@ -3,6 +3,8 @@
 #include "app/model/language_text.h"
 #include "app/model/settings.h"
 #include "app/shell/dock_pane.h"
+#include "app/views/history/FormViewHistoryStatus.h"
+#include "app/views/history/FormviewAlarmHandle.h"
 #include "app/views/status/FormviewAlarm.h"
 #include "app/views/status/FormviewStatus.h"
 #include "platform/profile.h"
@@ -23,6 +25,8 @@ constexpr const char* kTabCaptionKeys[kStatusTabCount] = {
 
 constexpr int kAlarmTab = 0;
 constexpr int kStatusTab = 2;
+constexpr int kStatusHistoryTab = 3;
+constexpr int kAlarmHandleTab = 5;
 
 bool ValidTab(int tab) { return tab >= 0 && tab < kStatusTabCount; }
 
@@ -44,6 +48,8 @@ CFormViewPane::CFormViewPane(QWidget* parent) : QTabWidget(parent) {
   }
   SetTabView(kAlarmTab, new CFormviewAlarm);
   SetTabView(kStatusTab, new CFormviewStatus);
+  SetTabView(kStatusHistoryTab, new CFormViewHistoryStatus);
+  SetTabView(kAlarmHandleTab, new CFormviewAlarmHandle);
   RestoreStatusTabs();
 }
 
