@@ -51,9 +51,11 @@ TEST_F(StatusHistorySim, RunningDrivesStateRecordsAppearInTodaysPage) {
   EXPECT_EQ(list.GetColumnCount(), 1 + static_cast<int>(rows.size()));
   EXPECT_EQ(list.GetRowCount(), 0);
 
-  // As the main frame's dispatch: every state record message of the current drive.
+  // As the main frame's dispatch: every state record message of the current drive. Only the
+  // wall clock steps: the link library times its requests on the monotonic one, and a second
+  // jumped at once would time out the request in flight and take the drive off line.
   for (int k = 0; k < 5; ++k) {
-    if (k > 0) clock.Advance(1000);
+    if (k > 0) clock.SetWall(clock.Wall() + 1000);
     ASSERT_TRUE(drive->RecorderPass()) << k;
     ASSERT_TRUE(WaitMessages([&](const auto&) { return CountPosted(drive, WM_DRIVE_STATE_RECORD, 0) > k; }, 2000));
     view->UpdateToday();
