@@ -42,5 +42,10 @@ class CTrendChart {
   Clock m_now;
 };
 
+// The screen's paint on a back buffer of the client area: surround, time axis, frame, value
+// labels, the plot's background (one unit wider and two taller), grid, curves, then the cursors
+// fresh.
+void PaintOsciScreen(IOsciCanvas& dc, CTrendChart& chart, const CTrendPlot& plot, const tagOsciRect& client);
+
 // The axis font: 15 units high, weight 500.
 tagOsciFont OsciAxisFont();

@@ -55,3 +55,15 @@ void CTrendChart::DrawReadout(IOsciCanvas& dc, std::int32_t y) {
     dc.Rectangle(row.rcColour, row.crColour);
   }
 }
+
+void PaintOsciScreen(IOsciCanvas& dc, CTrendChart& chart, const CTrendPlot& plot, const tagOsciRect& client) {
+  dc.FillRect(client, g_crOsciSurround);
+  chart.DrawTimeAxis(dc);
+  chart.DrawFrame(dc);
+  chart.DrawValueAxis(dc);
+  const tagOsciRect& p = plot.m_rcPlot;
+  dc.FillRect({p.left, p.top, p.right + 1, p.bottom + 2}, g_crOsciBackground);
+  chart.DrawGrid(dc);
+  chart.DrawCurves(dc);
+  chart.DrawCursors(dc, true);
+}

@@ -18,6 +18,9 @@ Qt::PenStyle QtPenStyle(std::int32_t style) {
 }
 
 QRect ToQRect(const tagOsciRect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+// QPainter's one-pixel outline reaches one pixel past a rectangle's width and height; the
+// outlined shapes keep within right - 1 and bottom - 1 like the filled ones.
+QRect OutlinedRect(const tagOsciRect& r) { return QRect(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1); }
 
 }  // namespace
 
@@ -55,13 +58,13 @@ void CQImageCanvas::FillRect(const tagOsciRect& r, COLORREF colour) {
 
 void CQImageCanvas::Ellipse(const tagOsciRect& r, COLORREF fill) {
   m_painter.setBrush(ColorRefToQColor(fill));
-  m_painter.drawEllipse(ToQRect(r));
+  m_painter.drawEllipse(OutlinedRect(r));
   m_painter.setBrush(Qt::NoBrush);
 }
 
 void CQImageCanvas::Rectangle(const tagOsciRect& r, COLORREF fill) {
   m_painter.setBrush(ColorRefToQColor(fill));
-  m_painter.drawRect(ToQRect(r));
+  m_painter.drawRect(OutlinedRect(r));
   m_painter.setBrush(Qt::NoBrush);
 }
 
