@@ -2,6 +2,7 @@
 // the run's minimum and maximum) for many, serial channels through their one polled value a
 // packet.
 #include "app/scope/chart/TrendChart.h"
+#include "app/scope/chart/column_range.h"
 
 namespace {
 
@@ -83,9 +84,10 @@ void ColumnMode(IOsciCanvas& dc, const tagCurveMap& m, int k, std::int64_t n, st
   std::int64_t from = 0;  // the newest age of run c
   for (std::int64_t c = 0; from <= oldestAge; ++c) {
     const std::int64_t to = std::min((c + 1) * m.S / m.w, oldestAge);
+    OsciPrefetchBlock(k, static_cast<std::int32_t>(Wrap(n - std::min((c + 4) * m.S / m.w, oldestAge))));
     if (to < from) continue;
     std::int32_t lo, hi;
-    const bool any = OsciRingRange(k, static_cast<std::int32_t>(Wrap(n - to)), static_cast<std::int32_t>(to - from + 1), &lo, &hi);
+    const bool any = OsciColumnRange(k, static_cast<std::int32_t>(Wrap(n - to)), static_cast<std::int32_t>(to - from + 1), &lo, &hi);
     from = to + 1;
     if (!any) continue;
     const std::int64_t plo = m.invert ? -static_cast<std::int64_t>(hi) : lo;

@@ -4,6 +4,8 @@
 
 #include <QFontMetrics>
 
+#include <algorithm>
+
 namespace {
 
 Qt::PenStyle QtPenStyle(std::int32_t style) {
@@ -25,6 +27,14 @@ QRect OutlinedRect(const tagOsciRect& r) { return QRect(r.left, r.top, r.right -
 }  // namespace
 
 CQImageCanvas::CQImageCanvas(QImage& image) : m_image(image), m_painter(&image) {
+  // The direct writes of Line and SetPixel need 32-bit pixels.
+  if (m_image.format() != QImage::Format_RGB32 && m_image.format() != QImage::Format_ARGB32 &&
+      m_image.format() != QImage::Format_ARGB32_Premultiplied)
+    m_direct = false;
+  if (m_direct) {
+    m_bits = reinterpret_cast<QRgb*>(m_image.bits());  // once: scanLine() would check for sharing each time
+    m_stride = m_image.bytesPerLine() / static_cast<int>(sizeof(QRgb));
+  }
   m_painter.setRenderHint(QPainter::Antialiasing, false);
   SetPen(m_pen);
 }
@@ -45,11 +55,27 @@ void CQImageCanvas::SetFont(const tagOsciFont& font) {
 }
 
 void CQImageCanvas::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  // Column mode draws one thin vertical line a column a channel: written straight into the
+  // image, as QPainter would set the same pixels at several times the cost.
+  if (m_direct && x1 == x2 && m_pen.nWidth <= 1 && m_pen.nStyle == kPenSolid) {
+    if (x1 < 0 || x1 >= m_image.width()) return;
+    const QRgb rgb = ColorRefToQColor(m_pen.crColour).rgb();
+    const std::int32_t top = std::max(std::min(y1, y2), 0);
+    const std::int32_t bottom = std::min(std::max(y1, y2), m_image.height() - 1);
+    QRgb* px = Pixel(x1, top);
+    for (std::int32_t y = top; y <= bottom; ++y, px += m_stride) *px = rgb;
+    return;
+  }
   m_painter.drawLine(x1, y1, x2, y2);
 }
 
 void CQImageCanvas::SetPixel(std::int32_t x, std::int32_t y, COLORREF colour) {
-  if (x >= 0 && y >= 0 && x < m_image.width() && y < m_image.height()) m_painter.fillRect(x, y, 1, 1, ColorRefToQColor(colour));
+  if (!m_direct) {
+    m_painter.fillRect(x, y, 1, 1, ColorRefToQColor(colour));
+    return;
+  }
+  if (x >= 0 && y >= 0 && x < m_image.width() && y < m_image.height())
+    *Pixel(x, y) = ColorRefToQColor(colour).rgb();
 }
 
 void CQImageCanvas::FillRect(const tagOsciRect& r, COLORREF colour) {

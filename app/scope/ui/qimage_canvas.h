@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cstddef>
+
 class CQImageCanvas : public IOsciCanvas {
  public:
   // Paints into image, which must outlive the canvas.
@@ -30,4 +32,8 @@ class CQImageCanvas : public IOsciCanvas {
   QPainter m_painter;
   tagOsciPen m_pen;
   QPen m_qpen;
+  bool m_direct = true;
+  QRgb* m_bits = nullptr;
+  std::ptrdiff_t m_stride = 0;
+  QRgb* Pixel(std::int32_t x, std::int32_t y) const { return m_bits + y * m_stride + x; }
 };
