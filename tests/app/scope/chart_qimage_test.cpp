@@ -104,7 +104,7 @@ TEST_F(ChartImageTest, TwentyChannelChart) {
     c.nLinkType = k % 5 == 4 ? 0 : 1;
     Fill(k, kOsciRingLength, [k](std::int32_t i) {
       if (k == 3 && i % 40000 < 800) return kOsciNoSample;
-      return static_cast<std::int32_t>(900 * std::sin(i * (k + 1) * 1e-5) + (i * 7919 % 101) - 50 - 1200 + k * 120);
+      return static_cast<std::int32_t>(900 * std::sin(i * (k + 1) * 1e-5) + static_cast<std::int32_t>(static_cast<std::int64_t>(i) * 7919 % 101) - 50 - 1200 + k * 120);
     });
   }
   trend->m_fSpanSec = 60.0f;
