@@ -27,6 +27,10 @@ TEST_F(ChartCurvesTest, EmptyChartDrawsNoCurve) {
   Channel(0, 0, 400);
   View(0, 0, 100);
   EXPECT_TRUE(Curves().primitives.empty());
+  // No samples per screen (a packet period of 0) would divide by zero: no curve either.
+  Fill(0, 1000, [](std::int32_t) { return 10; });
+  View(999, 1000, 0);
+  EXPECT_TRUE(Curves().primitives.empty());
 }
 
 TEST_F(ChartCurvesTest, LineModeJoinsNeighboursAcrossTheScreen) {
