@@ -28,3 +28,9 @@ if(TARGET kvscope)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_scope_trend_files.cpp
     LIBS kvscope)
 endif()
+# The chart's full paint into a QImage for spans of 2,000 to 1,200,000 samples.
+if(TARGET kvscopeui)
+  kv_benchmark(bench_scope_chart
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_scope_chart_paint.cpp
+    LIBS kvscopeui)
+endif()
