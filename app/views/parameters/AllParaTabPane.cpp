@@ -28,7 +28,7 @@ void CAllParaTabPane::AddGroupPages() {
   for (int g = 0; g < static_cast<int>(m_pages.size()); ++g) {
     auto* page = new CFormViewMould(this);
     page->SetGroup(g);
-    char caption[8];
+    char caption[16];
     std::snprintf(caption, sizeof caption, "P%.2d", g);
     addTab(page, caption);
     setTabVisible(kParaFirstGroupTab + g, false);

@@ -401,17 +401,12 @@ bool CFormViewMould::IsCommandEnabled(int command) {
 }
 
 void CFormViewMould::ShowContextMenu() {
-  auto* menu = new QMenu(this);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->setProperty("menuId", kMenuId);
+  std::vector<tagViewCommand> commands;
   for (const tagMenuEntry& entry : kMenu) {
-    QAction* action = menu->addAction(Qs(GetLangText(entry.key)));
-    action->setData(entry.command);
-    action->setEnabled(IsCommandEnabled(entry.command));
-    connect(action, &QAction::triggered, this, [this, h = entry.handler] { (this->*h)(); });
+    commands.push_back(
+        {entry.command, entry.key, IsCommandEnabled(entry.command), [this, h = entry.handler] { (this->*h)(); }});
   }
-  m_pLastMenu = menu;
-  menu->popup(QCursor::pos());
+  m_pLastMenu = PopupCommandMenu(this, kMenuId, commands);
 }
 
 void CFormViewMould::OnRefreshGroup() {
@@ -439,16 +434,15 @@ void CFormViewMould::OnRadixDialog() {
 }
 
 void CFormViewMould::OpenRadixDialog(int index) {
-  if (!g_pParaValueDialogs || !m_pMachine || index < 0) return;
   CMachine* drive = m_pMachine;
-  const int group = m_nGroup;
-  std::uint16_t raw = 0;
-  if (!g_pParaValueDialogs->RunRadixDialog(*drive, group, index, drive->m_paraValue[group][index], raw)) return;
-  // The dialog ran modally: the page may show another drive by now.
-  if (drive != m_pMachine || !CodeItem(index)) return;
-  const tagCommitOutcome out = CommitRawValue(drive, group, index, raw, CellText(CodeItem(index), kValueColumn));
-  if (out.result != enCommitResult::Committed) return;
-  SetValueCell(index, ParaEditValueText(*drive, group, index));
+  const HTREEITEM item = CodeItem(index);
+  const std::optional<std::string> text =
+      RunRadixCommit(drive, m_nGroup, index, [&]() -> std::optional<std::string> {
+        if (drive != m_pMachine || CodeItem(index) != item || !item) return std::nullopt;
+        return CellText(item, kValueColumn);
+      });
+  if (!text) return;
+  SetValueCell(index, *text);
   MarkValueModified(index);
 }
 

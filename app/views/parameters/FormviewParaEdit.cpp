@@ -353,9 +353,6 @@ bool CFormviewParaEdit::IsCommandEnabled(int command) {
 }
 
 void CFormviewParaEdit::ShowContextMenu() {
-  auto* menu = new QMenu(this);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->setProperty("menuId", kMenuId);
   const std::pair<int, void (CFormviewParaEdit::*)()> handlers[] = {
       {kCommandRefreshGroup, &CFormviewParaEdit::OnRefreshGroup},
       {kCommandReadAll, &CFormviewParaEdit::OnReadAll},
@@ -366,17 +363,14 @@ void CFormviewParaEdit::ShowContextMenu() {
       {kCommandRadix, &CFormviewParaEdit::OnRadixDialog},
       {kCommandHelp, &CFormviewParaEdit::OnHelp},
   };
+  std::vector<tagViewCommand> commands;
   for (const tagMenuEntry& entry : kMenu) {
-    QAction* action = menu->addAction(QString::fromStdString(GetLangText(entry.key)));
-    action->setData(entry.command);
-    action->setEnabled(IsCommandEnabled(entry.command));
-    for (const auto& [command, handler] : handlers) {
-      if (command != entry.command) continue;
-      connect(action, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
-    }
+    tagViewCommand c{entry.command, entry.key, IsCommandEnabled(entry.command), {}};
+    for (const auto& [command, handler] : handlers)
+      if (command == entry.command) c.run = [this, h = handler] { (this->*h)(); };
+    commands.push_back(std::move(c));
   }
-  m_pLastMenu = menu;
-  menu->popup(QCursor::pos());
+  m_pLastMenu = PopupCommandMenu(this, kMenuId, commands);
 }
 
 void CFormviewParaEdit::OnRefreshGroup() {
@@ -417,18 +411,14 @@ void CFormviewParaEdit::OnRadixDialog() {
 }
 
 void CFormviewParaEdit::OpenRadixDialog(const tagRowCode& code, HTREEITEM item) {
-  if (!g_pParaValueDialogs || !m_pMachine || code.index < 0) return;
   CMachine* drive = m_pMachine;
-  std::uint16_t raw = 0;
-  if (!g_pParaValueDialogs->RunRadixDialog(*drive, code.group, code.index, drive->m_paraValue[code.group][code.index],
-                                           raw))
-    return;
-  // The dialog ran modally: the view may show another drive by now.
-  if (drive != m_pMachine || CodeItem(code.group, code.index) != item) return;
-  const tagCommitOutcome out =
-      CommitRawValue(drive, code.group, code.index, raw, CellText(item, kParaEditValueColumn));
-  if (out.result != enCommitResult::Committed) return;
-  m_TreeList->SetItemText(item, kParaEditValueColumn, ParaEditValueText(*drive, code.group, code.index));
+  const std::optional<std::string> text =
+      RunRadixCommit(drive, code.group, code.index, [&]() -> std::optional<std::string> {
+        if (drive != m_pMachine || CodeItem(code.group, code.index) != item) return std::nullopt;
+        return CellText(item, kParaEditValueColumn);
+      });
+  if (!text) return;
+  m_TreeList->SetItemText(item, kParaEditValueColumn, *text);
   m_TreeList->SetCellBkColor(item, kParaEditValueColumn, kCellModified);
 }
 

@@ -3,6 +3,12 @@
 #include "app/controls/tree_list_hosts.h"
 #include "app/model/para_edit_rows.h"
 
+#include "app/model/language_text.h"
+#include "app/model/machine.h"
+#include "app/model/para_edit_commands.h"
+
+#include <QCursor>
+#include <QMenu>
 #include <QString>
 
 namespace {
@@ -39,4 +45,30 @@ std::optional<std::string> EditedText(NMHDR* hdr, int column) {
   const auto* di = reinterpret_cast<NMTVDISPINFOW*>(hdr);
   if (!(di->item.mask & kChangedText) || !di->item.pszText || di->item.cChildren != column) return std::nullopt;
   return QString::fromUtf16(di->item.pszText).toStdString();
+}
+
+QMenu* PopupCommandMenu(QWidget* owner, int menuId, const std::vector<tagViewCommand>& commands) {
+  auto* menu = new QMenu(owner);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setProperty("menuId", menuId);
+  for (const tagViewCommand& c : commands) {
+    QAction* action = menu->addAction(QString::fromStdString(GetLangText(c.key)));
+    action->setData(c.command);
+    action->setEnabled(c.enabled);
+    QObject::connect(action, &QAction::triggered, owner, c.run);
+  }
+  menu->popup(QCursor::pos());
+  return menu;
+}
+
+std::optional<std::string> RunRadixCommit(CMachine* drive, int group, int index,
+                                          const std::function<std::optional<std::string>()>& shownText) {
+  if (!g_pParaValueDialogs || !drive || index < 0) return std::nullopt;
+  std::uint16_t raw = 0;
+  if (!g_pParaValueDialogs->RunRadixDialog(*drive, group, index, drive->m_paraValue[group][index], raw))
+    return std::nullopt;
+  const std::optional<std::string> oldText = shownText();
+  if (!oldText) return std::nullopt;
+  if (CommitRawValue(drive, group, index, raw, *oldText).result != enCommitResult::Committed) return std::nullopt;
+  return ParaEditValueText(*drive, group, index);
 }

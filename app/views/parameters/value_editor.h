@@ -4,6 +4,7 @@
 #include "app/controls/TreeListCtrl.h"
 #include "app/model/model_tables.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,3 +27,23 @@ int SwitchEditorOff(CTreeListCtrl& list, NMHDR* hdr, int columns);
 
 // TVN_ENDLABELEDITW: the typed text when the user changed the text of column.
 std::optional<std::string> EditedText(NMHDR* hdr, int column);
+
+class CMachine;
+class QMenu;
+class QWidget;
+
+// One command of a parameter list's context menu.
+struct tagViewCommand {
+  int command;
+  const char* key;  // the language key of its caption
+  bool enabled;
+  std::function<void()> run;
+};
+// Pops up the menu of the commands at the cursor without blocking; it deletes itself on close.
+QMenu* PopupCommandMenu(QWidget* owner, int menuId, const std::vector<tagViewCommand>& commands);
+
+// The radix dialog for code (group, index) of drive and the commit of its answer; the new value
+// text when it was committed. The dialog is modal: shownText then gives the text of the code's
+// cell, or nothing when the caller no longer shows that drive's code.
+std::optional<std::string> RunRadixCommit(CMachine* drive, int group, int index,
+                                          const std::function<std::optional<std::string>()>& shownText);

@@ -158,6 +158,14 @@ class ParaEditOnDrive : public LinkTest, public ::testing::WithParamInterface<in
         },
         5000);
   }
+  // A ZQ150 on the simulator over the link, online.
+  void StartOnlineDrive(int link, CMachine*& drive) {
+    ASSERT_NO_FATAL_FAILURE(StartSim("ZQ150"));
+    target = link == kLinkSerial ? "1" : "127.0.0.2";
+    drive = AddDrive("ZQ150", link, link == kLinkSerial ? 1 : kIp2);
+    ASSERT_TRUE(Connect(*drive, link));
+    ASSERT_TRUE(WaitPosted(drive, WM_DRIVE_MESSAGE, static_cast<LPARAM>(kDriveMsgOnline)));
+  }
   // Opens the window on the connected drive, active and sized.
   void OpenWindowOn(CMachine* drive) {
     mdi->show();
@@ -189,11 +197,8 @@ class ParaEditOnDrive : public LinkTest, public ::testing::WithParamInterface<in
 
 TEST_P(ParaEditOnDrive, F5AndReadAllFillTheSimulatorsValuesAndAnEditWritesTheRegister) {
   const int link = GetParam();
-  ASSERT_NO_FATAL_FAILURE(StartSim("ZQ150"));
-  target = link == kLinkSerial ? "1" : "127.0.0.2";
-  CMachine* drive = AddDrive("ZQ150", link, link == kLinkSerial ? 1 : kIp2);
-  ASSERT_TRUE(Connect(*drive, link));
-  ASSERT_TRUE(WaitPosted(drive, WM_DRIVE_MESSAGE, static_cast<LPARAM>(kDriveMsgOnline)));
+  CMachine* drive = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartOnlineDrive(link, drive));
 
   // The window opens on the selected drive with the editing view bound to it.
   ASSERT_NO_FATAL_FAILURE(OpenWindowOn(drive));
@@ -256,11 +261,8 @@ COLORREF ValueBack(CTreeListCtrl* list, HTREEITEM item) {
 
 TEST_P(ParaEditOnDrive, APageCommitReachesTheDriveAndALateCheckForAnotherDriveTouchesNoView) {
   const int link = GetParam();
-  ASSERT_NO_FATAL_FAILURE(StartSim("ZQ150"));
-  target = link == kLinkSerial ? "1" : "127.0.0.2";
-  CMachine* drive = AddDrive("ZQ150", link, link == kLinkSerial ? 1 : kIp2);
-  ASSERT_TRUE(Connect(*drive, link));
-  ASSERT_TRUE(WaitPosted(drive, WM_DRIVE_MESSAGE, static_cast<LPARAM>(kDriveMsgOnline)));
+  CMachine* drive = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartOnlineDrive(link, drive));
   // Work handed to the user-interface thread waits here until the test runs it.
   std::mutex uiMutex;
   std::condition_variable uiReady;
