@@ -52,7 +52,9 @@ void CAllParaTabPane::SetMachine(CMachine* drive) {
     page->SetMachine(bound);
     page->FillPage();
   }
-  if (m_pCurrentPage && !static_cast<CFormViewMould*>(m_pCurrentPage)->GetMachine()) m_pCurrentPage = nullptr;
+  // Help and the information list are routed to the current page: never to one that lost its drive.
+  if (auto* current = dynamic_cast<CFormViewMould*>(m_pCurrentPage); current && !current->GetMachine())
+    m_pCurrentPage = nullptr;
   if (drive) {
     UpdateGroupTabs();
   } else {

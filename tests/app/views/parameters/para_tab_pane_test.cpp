@@ -132,7 +132,9 @@ TEST_F(ParaTabPane, PagesOfMissingGroupsAndOfNoDriveHoldNoDrive) {
   EXPECT_EQ(pane->GetGroupPage(10), pane->Page(10));
   // The hidden group's page is bound while its tab is hidden.
   EXPECT_EQ(pane->Page(49)->GetMachine(), &zq150);
+  pane->SetCurrentGroupPage(pane->Page(10));
   CMachine& zq5500 = Select("ZQ5500");
+  EXPECT_EQ(pane->GetCurrentGroupPage(), nullptr);
   ASSERT_FALSE(HasGroupCodes(zq5500, 10));
   EXPECT_EQ(pane->Page(10)->GetMachine(), nullptr);
   EXPECT_EQ(pane->GetGroupPage(10), nullptr);
