@@ -56,6 +56,31 @@ std::string ParaEditValueText(const CMachine& drive, int group, int index) {
   }
 }
 
+std::vector<tagParaCodeRow> ParaGroupCodeRows(const CMachine& drive, int g) {
+  std::vector<tagParaCodeRow> codes;
+  const tagModelTables* tables = FindModelTables(drive.GetModelName(), drive.GetVersion());
+  if (!tables || g < 0 || g >= kDriveGroups) return codes;
+  const tagFunGroup& group = tables->groups[static_cast<std::size_t>(g)];
+  for (int k = 0; k < group.count; ++k) {
+    const tagFunCode& code = group.entries[static_cast<std::size_t>(k)];
+    if (code.index < k) break;
+    tagParaCodeRow c;
+    c.group = g;
+    c.index = k;
+    c.readOnly = code.attribute == 2;
+    c.image = ModifyRowImage(code);
+    c.cells[0] = FormatParaCode(g, k);
+    c.cells[1] = code.name;
+    c.cells[2] = ParaEditValueText(drive, g, k);
+    c.cells[3] = ModifyLimitText(code, code.minText);
+    c.cells[4] = ModifyLimitText(code, code.maxText);
+    c.cells[5] = ModifyLimitText(code, code.defaultText);
+    c.cells[6] = code.unit;
+    codes.push_back(std::move(c));
+  }
+  return codes;
+}
+
 std::vector<tagParaGroupRow> ParaEditRows(const CMachine& drive, bool hiddenMode) {
   std::vector<tagParaGroupRow> rows;
   const tagModelTables* tables = FindModelTables(drive.GetModelName(), drive.GetVersion());
@@ -68,23 +93,7 @@ std::vector<tagParaGroupRow> ParaEditRows(const CMachine& drive, bool hiddenMode
     row.group = g;
     row.heading = FormatLangText("IDS_CDownloadDlg_str5", g) + " " + group.name;
     row.background = rows.size() % 2 ? kGroupRowOdd : kGroupRowEven;
-    for (int k = 0; k < group.count; ++k) {
-      const tagFunCode& code = group.entries[static_cast<std::size_t>(k)];
-      if (code.index < k) break;
-      tagParaCodeRow c;
-      c.group = g;
-      c.index = k;
-      c.readOnly = code.attribute == 2;
-      c.image = ModifyRowImage(code);
-      c.cells[0] = FormatParaCode(g, k);
-      c.cells[1] = code.name;
-      c.cells[2] = ParaEditValueText(drive, g, k);
-      c.cells[3] = ModifyLimitText(code, code.minText);
-      c.cells[4] = ModifyLimitText(code, code.maxText);
-      c.cells[5] = ModifyLimitText(code, code.defaultText);
-      c.cells[6] = code.unit;
-      row.codes.push_back(std::move(c));
-    }
+    row.codes = ParaGroupCodeRows(drive, g);
     rows.push_back(std::move(row));
   }
   return rows;

@@ -46,6 +46,9 @@ struct tagParaGroupRow {
 // table entry whose index lies below its position.
 std::vector<tagParaGroupRow> ParaEditRows(const CMachine& drive, bool hiddenMode);
 
+// The code rows of one group (empty outside the tables).
+std::vector<tagParaCodeRow> ParaGroupCodeRows(const CMachine& drive, int group);
+
 // The value cell of a code: the option text of options (the no-value text when no option has
 // the value), the power-unit position of the ZQ5500's unit codes, the formatted value of decimal
 // and hexadecimal codes, "****" for any other kind. Empty when the code is not in the tables.

@@ -192,11 +192,7 @@ LRESULT CDriveMessageDispatch::OnDriveLinkLost(WPARAM wParam, LPARAM lParam) {
 LRESULT CDriveMessageDispatch::OnHiddenMode(WPARAM, LPARAM) {
   if (g_pFormViewSelectPara) g_pFormViewSelectPara->RefreshRows();
   if (m_hooks.rebuildGroupNodes) m_hooks.rebuildGroupNodes();
-  if (g_pAllParaTabPane) {
-    g_pAllParaTabPane->UpdateGroupTabs();
-  } else if (g_pFormviewParaEdit) {
-    g_pFormviewParaEdit->RefreshAllRows();  // the window's only view while no tab pane hosts it
-  }
+  if (g_pAllParaTabPane) g_pAllParaTabPane->UpdateGroupTabs();
   return 0;
 }
 
@@ -311,11 +307,7 @@ void CDriveMessageDispatch::SelectMachine(CMachine* drive) {
 
 // The views bound after the document windows exist, in order; null unbinds them.
 void CDriveMessageDispatch::BindWindowViews(CMachine* drive) {
-  if (g_pAllParaTabPane) {
-    g_pAllParaTabPane->SetMachine(drive);
-  } else if (g_pFormviewParaEdit) {
-    g_pFormviewParaEdit->FillParamTree(drive, false);  // the window's only view while no tab pane hosts it
-  }
+  if (g_pAllParaTabPane) g_pAllParaTabPane->SetMachine(drive);
   if (g_pFormViewSelectPara) g_pFormViewSelectPara->SetMachine(drive);
   if (g_pFormviewModifyPara) g_pFormviewModifyPara->SetMachine(drive);
   if (g_pFormviewAlarm) g_pFormviewAlarm->SetMachine(drive);

@@ -10,6 +10,7 @@
 #include "app/model/para_edit_rows.h"
 #include "app/model/value_commit.h"
 #include "app/views/parameters/para_images.h"
+#include "app/views/parameters/value_editor.h"
 #include "app/views/parameters/view_help.h"
 #include "app/views/parameters/view_size.h"
 #include "filebase/ConverterFile.h"
@@ -20,8 +21,6 @@
 #include <QMenu>
 
 namespace {
-
-constexpr UINT kChangedText = 0x20000000;
 
 struct tagEditColumn {
   const char* key;
@@ -241,30 +240,14 @@ LRESULT CFormviewParaEdit::OnClickTree(NMHDR* hdr) {
 }
 
 void CFormviewParaEdit::PrepareValueEdit(const tagRowCode& code) {
-  const tagFunCode* entry = ParaEntryOf(*m_pMachine, code.group, code.index);
-  const std::optional<WPARAM> word = entry ? ParaEditModeWord(*entry) : std::nullopt;
-  if (!word) {
-    m_hItem = 0;
-    m_nColumn = -1;
-    m_TreeList->SetColumnEditMode(EditModeWord(kEditNone, kParaEditValueColumn));
-    return;
-  }
-  m_optionTexts.clear();
-  m_optionList.clear();
-  if (entry->kind == 0) {
-    for (const tagFunOption* o = entry->options; o; o = o->next) m_optionTexts.push_back(Utf16(o->text));
-    for (const std::u16string& t : m_optionTexts) m_optionList.push_back(t.c_str());
-    m_optionList.push_back(nullptr);
-  }
-  m_TreeList->SetColumnEditMode(*word, m_optionList.empty() ? nullptr : m_optionList.data());
+  if (m_editor.Prepare(*m_TreeList, ParaEntryOf(*m_pMachine, code.group, code.index), kParaEditValueColumn)) return;
+  m_hItem = 0;
+  m_nColumn = -1;
 }
 
 LRESULT CFormviewParaEdit::OnSelChanged(NMHDR* hdr) {
-  const auto* nm = reinterpret_cast<NMTREEVIEWW*>(hdr);
-  if (!nm->itemNew.hItem) return 0;
-  m_nColumn = nm->itemNew.cChildren;
-  if (m_nColumn >= 0 && m_nColumn < kParaEditColumns)
-    m_TreeList->SetColumnEditMode(EditModeWord(kEditNone, static_cast<UINT>(m_nColumn)));
+  const int column = SwitchEditorOff(*m_TreeList, hdr, kParaEditColumns);
+  if (column >= 0) m_nColumn = column;
   return 0;
 }
 
@@ -307,16 +290,14 @@ LRESULT CFormviewParaEdit::OnDblClickTree(NMHDR* hdr) {
 
 // The cell is written here and the control told so (non-zero): it would store the typed text.
 LRESULT CFormviewParaEdit::OnEndLabelEdit(NMHDR* hdr) {
-  auto* di = reinterpret_cast<NMTVDISPINFOW*>(hdr);
-  if (!(di->item.mask & kChangedText) || !di->item.pszText || !m_pMachine) return 0;
-  if (di->item.cChildren != kParaEditValueColumn) return 0;
-  const HTREEITEM item = di->item.hItem;
+  const std::optional<std::string> typed = EditedText(hdr, kParaEditValueColumn);
+  if (!typed || !m_pMachine) return 0;
+  const HTREEITEM item = reinterpret_cast<NMTVDISPINFOW*>(hdr)->item.hItem;
   const tagRowCode code = CodeOf(item);
   if (code.group < 0 || code.index < 0) return 0;
   // The cell still shows the value the edit replaces (a read may have refreshed it meanwhile).
   const std::string previous = CellText(item, kParaEditValueColumn);
-  const std::string typed = QString::fromUtf16(di->item.pszText).toStdString();
-  const tagCommitOutcome out = CommitValueText({m_pMachine, code.group, code.index, typed, previous});
+  const tagCommitOutcome out = CommitValueText({m_pMachine, code.group, code.index, *typed, previous});
   switch (out.result) {
     case enCommitResult::ByReference:
       return 0;  // the typed text stays until the drive object decides
@@ -372,9 +353,6 @@ bool CFormviewParaEdit::IsCommandEnabled(int command) {
 }
 
 void CFormviewParaEdit::ShowContextMenu() {
-  auto* menu = new QMenu(this);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->setProperty("menuId", kMenuId);
   const std::pair<int, void (CFormviewParaEdit::*)()> handlers[] = {
       {kCommandRefreshGroup, &CFormviewParaEdit::OnRefreshGroup},
       {kCommandReadAll, &CFormviewParaEdit::OnReadAll},
@@ -385,17 +363,14 @@ void CFormviewParaEdit::ShowContextMenu() {
       {kCommandRadix, &CFormviewParaEdit::OnRadixDialog},
       {kCommandHelp, &CFormviewParaEdit::OnHelp},
   };
+  std::vector<tagViewCommand> commands;
   for (const tagMenuEntry& entry : kMenu) {
-    QAction* action = menu->addAction(QString::fromStdString(GetLangText(entry.key)));
-    action->setData(entry.command);
-    action->setEnabled(IsCommandEnabled(entry.command));
-    for (const auto& [command, handler] : handlers) {
-      if (command != entry.command) continue;
-      connect(action, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
-    }
+    tagViewCommand c{entry.command, entry.key, IsCommandEnabled(entry.command), {}};
+    for (const auto& [command, handler] : handlers)
+      if (command == entry.command) c.run = [this, h = handler] { (this->*h)(); };
+    commands.push_back(std::move(c));
   }
-  m_pLastMenu = menu;
-  menu->popup(QCursor::pos());
+  m_pLastMenu = PopupCommandMenu(this, kMenuId, commands);
 }
 
 void CFormviewParaEdit::OnRefreshGroup() {
@@ -436,18 +411,14 @@ void CFormviewParaEdit::OnRadixDialog() {
 }
 
 void CFormviewParaEdit::OpenRadixDialog(const tagRowCode& code, HTREEITEM item) {
-  if (!g_pParaValueDialogs || !m_pMachine || code.index < 0) return;
   CMachine* drive = m_pMachine;
-  std::uint16_t raw = 0;
-  if (!g_pParaValueDialogs->RunRadixDialog(*drive, code.group, code.index, drive->m_paraValue[code.group][code.index],
-                                           raw))
-    return;
-  // The dialog ran modally: the view may show another drive by now.
-  if (drive != m_pMachine || CodeItem(code.group, code.index) != item) return;
-  const tagCommitOutcome out =
-      CommitRawValue(drive, code.group, code.index, raw, CellText(item, kParaEditValueColumn));
-  if (out.result != enCommitResult::Committed) return;
-  m_TreeList->SetItemText(item, kParaEditValueColumn, ParaEditValueText(*drive, code.group, code.index));
+  const std::optional<std::string> text =
+      RunRadixCommit(drive, code.group, code.index, [&]() -> std::optional<std::string> {
+        if (drive != m_pMachine || CodeItem(code.group, code.index) != item) return std::nullopt;
+        return CellText(item, kParaEditValueColumn);
+      });
+  if (!text) return;
+  m_TreeList->SetItemText(item, kParaEditValueColumn, *text);
   m_TreeList->SetCellBkColor(item, kParaEditValueColumn, kCellModified);
 }
 

@@ -7,6 +7,7 @@
 #include "app/controls/TreeListCtrl.h"
 #include "app/controls/WinMessageEvent.h"
 #include "app/model/view_services.h"
+#include "app/views/parameters/value_editor.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -110,9 +111,7 @@ class CFormviewParaEdit : public WinMessageHost<QWidget>, public IFormviewParaEd
   // Rows by group: [g][0] the group's row, [g][k + 1] the row of code k; sized by the tables.
   std::vector<std::vector<HTREEITEM>> m_items;
   std::unordered_map<HTREEITEM, tagRowCode> m_codes;
-  // The option texts the drop-down editor shows, and the null-terminated list pointing at them.
-  std::vector<std::u16string> m_optionTexts;
-  std::vector<const char16_t*> m_optionList;
+  CValueEditor m_editor;
   QPointer<QMenu> m_pLastMenu;
   bool m_bWidthsSet = false;
 };

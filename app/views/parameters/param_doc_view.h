@@ -1,4 +1,3 @@
 #pragma once
-// The view of the parameter document window: the editing view, until the parameter tab pane
-// hosts it with the other parameter pages.
+// The view of the parameter document window: the parameter tab pane with all parameter pages.
 void RegisterParameterDocView();

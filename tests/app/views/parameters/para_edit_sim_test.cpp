@@ -1,15 +1,22 @@
-// The parameter editing view in its document window against drivesim, over serial and UDP: the
-// window opens on a connected drive through the drive selection, F5 and read all bring every
-// value the simulator holds into the cells (through the main frame's handling of WM_DRIVE_PARAM),
-// and a value typed with real keys reaches the drive's register.
+// The parameter document window against drivesim, over serial and UDP: the window opens on a
+// connected drive through the drive selection, F5 and read all bring every value the simulator
+// holds into the editing view's cells (through the main frame's handling of WM_DRIVE_PARAM), a
+// value typed with real keys in the editing view or on a group page reaches the drive's
+// register, and a check by reference that completes after another drive became current is
+// written for its own drive without touching any view.
 #include "tests/app/model/links/links_fixture.h"
 #include "tests/app/views/view_test_app.h"
 
 #include "app/model/machine_list.h"
 #include "app/model/modify_records.h"
+#include "app/controls/tree_list_hosts.h"
 #include "app/model/para_edit_rows.h"
+#include "app/model/para_pages.h"
 #include "app/model/view_services.h"
 #include "app/shell/drive_dispatch.h"
+#include "app/views/parameters/AllParaTabPane.h"
+#include "app/views/parameters/FormViewMould.h"
+#include "app/views/parameters/FormviewModifyPara.h"
 #include "app/views/parameters/FormviewParaEdit.h"
 #include "app/views/parameters/param_doc_view.h"
 
@@ -20,6 +27,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 namespace links_test {
 namespace {
@@ -120,16 +130,58 @@ class ParaEditOnDrive : public LinkTest, public ::testing::WithParamInterface<in
           << FormatParaCode(group, i) << " " << value;
     }
   }
-  QPoint CellPoint(HTREEITEM item, int column) {
-    CTreeListCtrl* list = view->TreeList();
+  QPoint CellPoint(HTREEITEM item, int column) { return CellPoint(view->TreeList(), item, column); }
+  QPoint CellPoint(CTreeListCtrl* list, HTREEITEM item, int column) {
     list->SendMessage(TVM_ENSUREVISIBLE, static_cast<WPARAM>(column), static_cast<LPARAM>(item));
     RECT rc{};
     rc.left = static_cast<LONG>(item);
     list->SendMessage(TVM_GETITEMRECT, static_cast<WPARAM>(column) << 24 | 0x80, reinterpret_cast<LPARAM>(&rc));
     return list->viewport()->mapTo(mdi.get(), QPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2));
   }
-  void Click(HTREEITEM item, int column) {
-    QTest::mouseClick(mdi->windowHandle(), Qt::LeftButton, Qt::NoModifier, CellPoint(item, column));
+  void Click(HTREEITEM item, int column) { Click(view->TreeList(), item, column); }
+  void Click(CTreeListCtrl* list, HTREEITEM item, int column) {
+    QTest::mouseClick(mdi->windowHandle(), Qt::LeftButton, Qt::NoModifier, CellPoint(list, item, column));
+  }
+  // Clicks the value cell and types the text into its editor.
+  void TypeValue(CTreeListCtrl* list, HTREEITEM item, const std::string& text) {
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    Click(list, item, kParaEditValueColumn);
+    Key(Qt::Key_Return);
+    for (const char ch : text) QTest::keyClick(mdi->windowHandle(), ch);
+    Key(Qt::Key_Return);
+  }
+  bool WaitWritten(int reg) {
+    return recorder->WaitFrames(
+        [&](const auto& frames) {
+          return std::any_of(frames.begin(), frames.end(),
+                             [&](const Frame& f) { return f.function == 6 && f.reg == reg && f.result == 0; });
+        },
+        5000);
+  }
+  // A ZQ150 on the simulator over the link, online.
+  void StartOnlineDrive(int link, CMachine*& drive) {
+    ASSERT_NO_FATAL_FAILURE(StartSim("ZQ150"));
+    target = link == kLinkSerial ? "1" : "127.0.0.2";
+    drive = AddDrive("ZQ150", link, link == kLinkSerial ? 1 : kIp2);
+    ASSERT_TRUE(Connect(*drive, link));
+    ASSERT_TRUE(WaitPosted(drive, WM_DRIVE_MESSAGE, static_cast<LPARAM>(kDriveMsgOnline)));
+  }
+  // Opens the window on the connected drive, active and sized.
+  void OpenWindowOn(CMachine* drive) {
+    mdi->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mdi.get()));
+    dispatch->SelectMachine(drive);
+    ASSERT_NE(paramFrame, nullptr);
+    pane = dynamic_cast<CAllParaTabPane*>(paramFrame->widget());
+    ASSERT_NE(pane, nullptr);
+    view = pane->EditView();
+    ASSERT_EQ(static_cast<IFormviewParaEdit*>(view), g_pFormviewParaEdit);
+    ASSERT_EQ(static_cast<IAllParaTabPane*>(pane), g_pAllParaTabPane);
+    EXPECT_EQ(view->GetMachine(), drive);
+    mdi->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mdi.get()));
+    mdi->setActiveSubWindow(paramFrame);  // the control panel's window came last
+    QApplication::processEvents();
   }
   void Key(Qt::Key key) { QTest::keyClick(mdi->windowHandle(), key); }
 
@@ -137,6 +189,7 @@ class ParaEditOnDrive : public LinkTest, public ::testing::WithParamInterface<in
   std::unique_ptr<CDriveMessageDispatch> dispatch;
   CMachine* cur = nullptr;
   QPointer<QMdiSubWindow> paramFrame, controlFrame, osciFrame;
+  CAllParaTabPane* pane = nullptr;
   CFormviewParaEdit* view = nullptr;
   std::size_t delivered = 0;
   std::string target;
@@ -144,25 +197,11 @@ class ParaEditOnDrive : public LinkTest, public ::testing::WithParamInterface<in
 
 TEST_P(ParaEditOnDrive, F5AndReadAllFillTheSimulatorsValuesAndAnEditWritesTheRegister) {
   const int link = GetParam();
-  ASSERT_NO_FATAL_FAILURE(StartSim("ZQ150"));
-  target = link == kLinkSerial ? "1" : "127.0.0.2";
-  CMachine* drive = AddDrive("ZQ150", link, link == kLinkSerial ? 1 : kIp2);
-  ASSERT_TRUE(Connect(*drive, link));
-  ASSERT_TRUE(WaitPosted(drive, WM_DRIVE_MESSAGE, static_cast<LPARAM>(kDriveMsgOnline)));
+  CMachine* drive = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartOnlineDrive(link, drive));
 
   // The window opens on the selected drive with the editing view bound to it.
-  mdi->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(mdi.get()));
-  dispatch->SelectMachine(drive);
-  ASSERT_NE(paramFrame, nullptr);
-  view = dynamic_cast<CFormviewParaEdit*>(paramFrame->widget());
-  ASSERT_NE(view, nullptr);
-  ASSERT_EQ(static_cast<IFormviewParaEdit*>(view), g_pFormviewParaEdit);
-  EXPECT_EQ(view->GetMachine(), drive);
-  mdi->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(mdi.get()));
-  mdi->setActiveSubWindow(paramFrame);  // the control panel's window came last
-  QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(OpenWindowOn(drive));
   ASSERT_GT(view->width(), 1000);
   view->OnExpandAll();
 
@@ -196,18 +235,8 @@ TEST_P(ParaEditOnDrive, F5AndReadAllFillTheSimulatorsValuesAndAnEditWritesTheReg
   const int value = w.minimum + 7;
   const std::string text = drive->FormatValue(w.group, w.index, static_cast<std::uint16_t>(value));
   const HTREEITEM item = view->CodeItem(w.group, w.index);
-  QTest::qWait(QApplication::doubleClickInterval() + 50);
-  Click(item, kParaEditValueColumn);
-  Key(Qt::Key_Return);
-  for (const char ch : text) QTest::keyClick(mdi->windowHandle(), ch);
-  Key(Qt::Key_Return);
-  ASSERT_TRUE(recorder->WaitFrames(
-      [&](const auto& frames) {
-        return std::any_of(frames.begin(), frames.end(),
-                           [&](const Frame& f) { return f.function == 6 && f.reg == reg && f.result == 0; });
-      },
-      5000))
-      << Describe(recorder->Frames());
+  TypeValue(view->TreeList(), item, text);
+  ASSERT_TRUE(WaitWritten(reg)) << Describe(recorder->Frames());
   EXPECT_EQ(SimValue(target, reg), value);
   Deliver();
   EXPECT_EQ(QString::fromUtf16(view->TreeList()->GetItemText(item, kParaEditValueColumn)).toStdString(), text);
@@ -220,6 +249,92 @@ TEST_P(ParaEditOnDrive, F5AndReadAllFillTheSimulatorsValuesAndAnEditWritesTheReg
   dispatch->ForgetMachine(drive);
   EXPECT_EQ(view->GetMachine(), nullptr);
   EXPECT_EQ(view->TreeList()->GetRowCount(), 0);
+}
+
+std::string ValueCell(CTreeListCtrl* list, HTREEITEM item) {
+  const LPCWSTR text = list->GetItemText(item, kParaEditValueColumn);
+  return text ? QString::fromUtf16(text).toStdString() : std::string("<none>");
+}
+COLORREF ValueBack(CTreeListCtrl* list, HTREEITEM item) {
+  return static_cast<COLORREF>(list->SendMessage(TLM_GETCELLBKCOLOR, item, kParaEditValueColumn));
+}
+
+TEST_P(ParaEditOnDrive, APageCommitReachesTheDriveAndALateCheckForAnotherDriveTouchesNoView) {
+  const int link = GetParam();
+  CMachine* drive = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartOnlineDrive(link, drive));
+  // Work handed to the user-interface thread waits here until the test runs it.
+  std::mutex uiMutex;
+  std::condition_variable uiReady;
+  std::deque<std::function<void()>> uiWork;
+  SetUiPoster([&](std::function<void()> work) {
+    std::lock_guard lock(uiMutex);
+    uiWork.push_back(std::move(work));
+    uiReady.notify_all();
+  });
+  ASSERT_NO_FATAL_FAILURE(OpenWindowOn(drive));
+
+  // A value typed on the page of its group is written to the register and marked in the page
+  // and the editing view.
+  const Writable w = FindWritable("ZQ150", 10, 20);
+  ASSERT_GE(w.group, 0);
+  pane->setCurrentIndex(pane->GetPageTabIndex(kParaFirstGroupTab + w.group));
+  QApplication::processEvents();
+  CFormViewMould* page = pane->Page(w.group);
+  ASSERT_EQ(page->GetMachine(), drive);
+  const int reg = drive->GetParaAddress(w.group, w.index);
+  const int value = w.minimum + 5;
+  const std::string text = drive->FormatValue(w.group, w.index, static_cast<std::uint16_t>(value));
+  recorder->Clear();
+  TypeValue(page->TreeList(), page->CodeItem(w.index), text);
+  ASSERT_TRUE(WaitWritten(reg)) << Describe(recorder->Frames());
+  EXPECT_EQ(SimValue(target, reg), value);
+  Deliver();
+  EXPECT_EQ(ValueCell(page->TreeList(), page->CodeItem(w.index)), text);
+  EXPECT_EQ(ValueBack(page->TreeList(), page->CodeItem(w.index)), kCellModified);
+  EXPECT_EQ(ValueBack(view->TreeList(), view->CodeItem(w.group, w.index)), kCellModified);
+  EXPECT_EQ(ValueCell(view->TreeList(), view->CodeItem(w.group, w.index)), text);
+
+  // P00.04 lies between the values of P00.05 and P00.03: its check reads them from the drive
+  // first. Another drive becomes current before the check completes.
+  pane->setCurrentIndex(pane->GetPageTabIndex(kParaFirstGroupTab));
+  QApplication::processEvents();
+  CFormViewMould* page0 = pane->Page(0);
+  const tagFunCode& upper = FindModelTables("ZQ150", "")->groups[0].entries[4];
+  ASSERT_EQ(upper.maxText.substr(0, 1), "P");
+  const int upperReg = drive->GetParaAddress(0, 4);
+  const std::string upperText = drive->FormatValue(0, 4, static_cast<std::uint16_t>(SimValue(target, upperReg) - 100));
+  recorder->Clear();
+  TypeValue(page0->TreeList(), page0->CodeItem(4), upperText);
+  {
+    std::unique_lock lock(uiMutex);
+    ASSERT_TRUE(uiReady.wait_for(lock, std::chrono::seconds(10), [&] { return !uiWork.empty(); }));
+  }
+  CMachine* other = AddDrive("ZQ150", link, link == kLinkSerial ? 2 : kIp3);
+  dispatch->SelectMachine(other);
+  ASSERT_EQ(page0->GetMachine(), other);
+  ASSERT_EQ(view->GetMachine(), other);
+  const std::string pageBefore = ValueCell(page0->TreeList(), page0->CodeItem(4));
+  const std::string editBefore = ValueCell(view->TreeList(), view->CodeItem(0, 4));
+  const int modifyRows = pane->ModifyView()->TreeList()->GetRowCount();
+  std::deque<std::function<void()>> work;
+  {
+    std::lock_guard lock(uiMutex);
+    work.swap(uiWork);
+  }
+  for (auto& f : work) f();
+  // The drive the check was for gets its value; no view of the other drive changes.
+  ASSERT_TRUE(WaitWritten(upperReg)) << Describe(recorder->Frames());
+  EXPECT_EQ(drive->FormatParaValue(0, 4), upperText);
+  Deliver();
+  EXPECT_EQ(ValueCell(page0->TreeList(), page0->CodeItem(4)), pageBefore);
+  EXPECT_NE(ValueBack(page0->TreeList(), page0->CodeItem(4)), kCellModified);
+  EXPECT_EQ(ValueCell(view->TreeList(), view->CodeItem(0, 4)), editBefore);
+  EXPECT_NE(ValueBack(view->TreeList(), view->CodeItem(0, 4)), kCellModified);
+  EXPECT_EQ(pane->ModifyView()->TreeList()->GetRowCount(), modifyRows);
+  // Deleting the current drive leaves no page holding it.
+  dispatch->ForgetMachine(other);
+  for (int g = 0; g < 50; ++g) EXPECT_EQ(pane->Page(g)->GetMachine(), nullptr) << g;
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ParaEditOnDrive, ::testing::Values(kLinkSerial, kLinkEthernet),
