@@ -34,3 +34,9 @@ if(TARGET kvscopeui)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_scope_chart_paint.cpp
     LIBS kvscopeui)
 endif()
+# The trend CSV export of 20 channels of 1.2 M samples with progress (MB/s of CSV text).
+if(TARGET kvscope)
+  kv_benchmark(bench_scope_csv
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_scope_csv_export.cpp
+    LIBS kvscope)
+endif()

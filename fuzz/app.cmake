@@ -4,3 +4,9 @@ if(TARGET kvscope)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_trend_file.cpp
     LIBS kvscope)
 endif()
+# The oscilloscope's three settings readers: colour, scale/radix and signal range files.
+if(TARGET kvscope)
+  kv_fuzz_target(fuzz_settings_files
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_settings_files.cpp
+    LIBS kvscope)
+endif()
