@@ -20,24 +20,6 @@ Lines Dump(const CRunParamRows& rows) {
 
 class RunParamRowsTest : public StatusTest {
  protected:
-  // count STATUS rows "S<n>" (unit "U<n>", whole numbers) at serial register 0x1000 + n; the
-  // rows in noRegister have none.
-  void UseStatusRows(const char* model, int count, std::vector<int> noRegister = {}) {
-    tagModelTables* t = GetModelTables(model, "");
-    auto* status = new tagStatusTable;
-    for (int n = 0; n < count; ++n) {
-      tagStatusRow& row = status->rows[static_cast<std::size_t>(n)];
-      const bool none = std::find(noRegister.begin(), noRegister.end(), n) != noRegister.end();
-      row.comRegister = none ? 0 : 0x1000 + n;
-      row.ethRegister = row.comRegister;
-      row.name = "S" + std::to_string(n);
-      row.unit = "U" + std::to_string(n);
-      row.scale = 1;
-    }
-    status->count = count;
-    delete t->status;
-    t->status = status;
-  }
   std::string RuntimeFileBytes() {
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
       if (e.path().filename() == "runtime.db") {
