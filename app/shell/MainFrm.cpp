@@ -15,6 +15,7 @@
 #include "app/shell/MFCToolBarToolTip.h"
 #include "app/shell/menu_text.h"
 #include "app/shell/PaneRunParam.h"
+#include "app/views/status/FormViewRunParam.h"
 #include "app/shell/ProjectView.h"
 #include "app/shell/command_ids.h"
 #include "app/views/history/FormViewHistoryAlarm.h"
@@ -202,6 +203,7 @@ bool CMainFrame::CreateDockingPanes() {
   m_pStatusPane = new CFormViewPaneBack(Lang("IDS_CMainFrame_str31"), this);
   m_pStatusPane->View()->SetTabView(kFaultHistoryTab, new CFormViewHistoryAlarm);
   m_pRunPane = new CPaneRunParam(Lang("IDS_CMainFrame_str8"), this);
+  m_pRunPane->SetView(new CFormViewRunParam);
   m_pProjectPane->resize(200, 200);
   m_pStatusPane->resize(200, 200);
   m_pRunPane->resize(260, 300);

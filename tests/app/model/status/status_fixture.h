@@ -5,6 +5,7 @@
 // views change in them. The drives' fields are set by hand: no link, no threads.
 #include "tests/app/model/drive/drive_fixture.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,6 +115,24 @@ class StatusTest : public DriveTest {
     }
   }
 
+  // count STATUS rows "S<n>" (unit "U<n>", whole numbers) at serial register 0x1000 + n; the
+  // rows in noRegister have none.
+  void UseStatusRows(const char* model, int count, std::vector<int> noRegister = {}) {
+    tagModelTables* t = GetModelTables(model, "");
+    auto* status = new tagStatusTable;
+    for (int n = 0; n < count; ++n) {
+      tagStatusRow& row = status->rows[static_cast<std::size_t>(n)];
+      const bool none = std::find(noRegister.begin(), noRegister.end(), n) != noRegister.end();
+      row.comRegister = none ? 0 : 0x1000 + n;
+      row.ethRegister = row.comRegister;
+      row.name = "S" + std::to_string(n);
+      row.unit = "U" + std::to_string(n);
+      row.scale = 1;
+    }
+    status->count = count;
+    delete t->status;
+    t->status = status;
+  }
   static void ReplaceAlarms(const char* model, tagAlarmTable* alarms) {
     tagModelTables* t = GetModelTables(model, "");
     delete t->alarms;
