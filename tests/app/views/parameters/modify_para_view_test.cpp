@@ -117,7 +117,7 @@ TEST_F(ModifyParaView, CommittedChangesShowNewestFirstWithIconColourAndLimits) {
   EXPECT_EQ(Cell(3, 4), "1.5");
   EXPECT_EQ(Cell(3, 5), "2026-01-01 00:00:00");
 
-  view->grab().save("/tmp/i21_modify_view.png");
+  SaveViewPicture(*view, "modify_view.png");
 }
 
 TEST_F(ModifyParaView, OldestRowsGoAndOtherDrivesAddNone) {

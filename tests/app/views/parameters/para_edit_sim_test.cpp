@@ -226,7 +226,7 @@ TEST_P(ParaEditOnDrive, F5AndReadAllFillTheSimulatorsValuesAndAnEditWritesTheReg
   ASSERT_TRUE(WaitReadAndDeliver(Batches(*drive, -1), from)) << Describe(recorder->Frames());
   for (const tagParaGroupRow& row : rows) ASSERT_NO_FATAL_FAILURE(ExpectSimValues(*drive, row.group));
   EXPECT_TRUE(boxes.empty());
-  view->grab().save(QString("/tmp/i22_para_edit_sim_%1.png").arg(link));
+  SaveViewPicture(*view, QString("para_edit_sim_%1.png").arg(link));
 
   // A value typed into the cell and entered is written to the drive's register.
   const Writable w = FindWritable("ZQ150", 10, 20);

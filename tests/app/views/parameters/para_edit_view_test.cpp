@@ -2,6 +2,7 @@
 // link manager: group rows and their colours, the hidden group, the editor set per kind by a
 // real click, marks toggled from the first column and handed to the other views, an edit typed
 // and committed, F5 and the context menu's commands, value updates and the value dialogs.
+#include "tests/app/views/view_test_app.h"
 #include "tests/app/model/paraedit/shipped_drive_fixture.h"
 
 #include "app/controls/tree_list_hosts.h"
@@ -170,9 +171,9 @@ TEST_F(ParaEditView, GroupRowsColoursAndTheHiddenGroupOnBothModels) {
     view->RefreshAllRows();
     EXPECT_EQ(view->GroupItem(49), 0u) << model;
     view->OnExpandAll();
-    view->grab().save(QString("/tmp/i22_para_edit_%1.png").arg(model));
+    SaveViewPicture(*view, QString("para_edit_%1.png").arg(model));
     view->resize(1800, 900);  // the widths stay those of the first showing: every column in sight
-    view->grab().save(QString("/tmp/i22_para_edit_%1_wide.png").arg(model));
+    SaveViewPicture(*view, QString("para_edit_%1_wide.png").arg(model));
     view->resize(1400, 900);
   }
 }

@@ -189,7 +189,7 @@ TEST_F(ParaTabPane, PageLayoutHeadingLegendAndInfoList) {
   ASSERT_EQ(page->InfoList()->count(), static_cast<int>(lines.size()));
   for (int k = 0; k < page->InfoList()->count(); ++k)
     EXPECT_EQ(page->InfoList()->item(k)->text().toStdString(), lines[static_cast<std::size_t>(k)]);
-  pane->grab().save("/tmp/i23_group_page_ZQ150.png");
+  SaveViewPicture(*pane, "group_page_ZQ150.png");
 }
 
 TEST_F(ParaTabPane, ACheckBoxReachesTheSelectedViewAndTheEditingView) {
