@@ -229,6 +229,9 @@ TEST_F(MachineThreads, DestroyedWhileThreadsRunAndRepliesArrive) {
   for (int round = 0; round < 3; ++round) {
     FakeLinkPort::Manager recording, probing;
     probing.refs = 1;
+    // Counted before the offline drive gets its manager: its probe thread may queue the first
+    // probe at once, and an OK answer to that one brings the drive online for the round.
+    const int probesBefore = ProbesQueued();
     auto online = std::make_unique<CMachine>(kTestModel, "", true);
     auto offline = std::make_unique<CMachine>(kTestModel, "", true);
     online->m_pRecordStore = store.get();
@@ -242,7 +245,6 @@ TEST_F(MachineThreads, DestroyedWhileThreadsRunAndRepliesArrive) {
     std::atomic<bool> stop{false};
     std::atomic<unsigned> managed{0};  // passes of the manage thread
     CMachine* onlineDrive = online.get();  // stays a key after the drive is freed
-    const int probesBefore = ProbesQueued();
     std::thread manage([&] {
       std::uint8_t results[] = {kTaskResultOk, kTaskResultTimeOut, 2, kTaskResultOk};
       for (unsigned n = 0; !stop; ++n, ++managed) {
