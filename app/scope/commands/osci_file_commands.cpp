@@ -6,6 +6,7 @@
 
 #include "app/model/language_text.h"
 #include "app/scope/chart/Trend.h"
+#include "app/scope/commands/osci_view_flags.h"
 #include "app/scope/files/trend_csv.h"
 #include "app/scope/osci_store.h"
 #include "app/scope/settings/osci_paths.h"
@@ -15,6 +16,7 @@
 
 std::atomic<std::int32_t> g_bOsciSegmentModified{0};
 std::atomic<std::int32_t> g_bOsciLoading{0};
+std::atomic<std::int32_t> g_bOsciAxisDirty{0};
 std::string g_strOsciHistoryDir;
 
 namespace {

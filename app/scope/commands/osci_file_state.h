@@ -2,7 +2,6 @@
 // The oscilloscope view's record of the recording it shows: which file holds it, which segment
 // is on screen, and whether the data may be written back or still needs saving. The view owns
 // one; the file commands and the sampling start read and change it on the user-interface thread.
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -21,10 +20,3 @@ struct tagOsciFileState {
   float m_fTimeSpan = 10.0f;          // seconds across the plot
   std::int32_t m_nPacketPeriod = 32;  // ms per 64-sample packet
 };
-
-// The segment shown was changed (channels moved or inverted) since it was loaded or written.
-extern std::atomic<std::int32_t> g_bOsciSegmentModified;
-// A segment is being loaded: the view does not paint meanwhile.
-extern std::atomic<std::int32_t> g_bOsciLoading;
-// Folder of the last opened recording; empty at program start.
-extern std::string g_strOsciHistoryDir;

@@ -33,10 +33,7 @@ class CProjectOsciFileDrives final : public IOsciProjectDrives {
   }
 
  private:
-  static CMachine* At(int position) {
-    if (position < 0 || position >= static_cast<int>(g_DriveList.size())) return nullptr;
-    return g_DriveList[static_cast<std::size_t>(position)];
-  }
+  static CMachine* At(int position) { return GetMachineAt(position); }
 };
 
 }  // namespace

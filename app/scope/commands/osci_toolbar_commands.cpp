@@ -2,7 +2,7 @@
 
 #include "app/model/language_text.h"
 #include "app/scope/chart/Trend.h"
-#include "app/scope/commands/osci_file_state.h"
+#include "app/scope/commands/osci_view_flags.h"
 #include "app/scope/osci_store.h"
 
 namespace {

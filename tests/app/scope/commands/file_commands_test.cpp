@@ -9,6 +9,7 @@
 #include "command_fakes.h"
 #include "app/scope/commands/osci_command_rules.h"
 #include "app/scope/commands/osci_file_commands.h"
+#include "app/scope/commands/osci_view_flags.h"
 #include "app/scope/files/trend_signal_row.h"
 #include "app/scope/settings/signal_row_file.h"
 

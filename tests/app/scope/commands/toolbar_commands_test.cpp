@@ -5,7 +5,7 @@
 #include "command_fakes.h"
 #include "app/scope/chart/Trend.h"
 #include "app/scope/commands/osci_command_rules.h"
-#include "app/scope/commands/osci_file_state.h"
+#include "app/scope/commands/osci_view_flags.h"
 #include "app/scope/commands/osci_toolbar_commands.h"
 #include "app/scope/osci_store.h"
 
