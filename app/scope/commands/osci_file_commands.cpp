@@ -82,6 +82,7 @@ void COsciFileCommands::SaveReplaySegment() {
       return;
     }
     m_state.m_strRecordFile = path;
+    m_state.m_bRecordUnchecked = 0;
   }
   const std::int32_t segment = m_state.m_nSegmentCount + 1;
   m_state.m_nSegment = segment;
@@ -122,6 +123,8 @@ void COsciFileCommands::PageTo(std::int32_t segment) {
   }
   g_bOsciSegmentModified = 0;
   const std::int32_t newReplay = m_state.m_bNewReplayFile;
+  // A file the user opened without the check is paged the same way, or every page would fail it.
+  m_state.m_bLoadSegmentOnly = m_state.m_bRecordUnchecked;
   const bool loaded = LoadSegment(m_state.m_strRecordFile, segment);
   m_state.m_bNewReplayFile = newReplay;
   if (loaded) m_state.m_nSegment = segment;
@@ -149,8 +152,10 @@ bool COsciFileCommands::LoadSegment(const std::string& path, std::int32_t segmen
 
 bool COsciFileCommands::OpenRecordingFile(const std::string& path) {
   g_bOsciLoading = 1;
+  const std::int32_t unchecked = m_state.m_bLoadSegmentOnly;
   const bool loaded = LoadSegment(path, 1);
   if (loaded) {
+    m_state.m_bRecordUnchecked = unchecked;
     m_state.m_nSegment = 1;
     m_state.m_nSegmentCount = m_trend.m_nFileSegments;
     m_hooks.RebuildRows();

@@ -17,6 +17,7 @@ struct tagOsciFileState {
   std::int32_t m_bNewReplayFile = 1;  // the next start of sampling begins a new replay file
   std::int32_t m_nLoadError = 0;      // result of the last failed load
   std::int32_t m_bLoadSegmentOnly = 0;  // the next load reads one segment without the file check
+  std::int32_t m_bRecordUnchecked = 0;  // m_strRecordFile was opened without the file check
   float m_fTimeSpan = 10.0f;          // seconds across the plot
   std::int32_t m_nPacketPeriod = 32;  // ms per 64-sample packet
 };

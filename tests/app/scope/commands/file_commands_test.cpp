@@ -317,6 +317,27 @@ TEST_F(FileCommands, LoadErrorsAreNamed) {
     EXPECT_EQ(g_bOsciFaultUpload.load(), 0) << c.name;
     EXPECT_EQ(g_bOsciLoading.load(), 0) << c.name;
   }
+  // A file opened without the check pages the same way.
+  std::string two = ReadFile(TrendFile("two.osc", {500, 600}));
+  two.replace(0, 21, "KELOTRENDFILE20990101");
+  WriteFile(Path("two.osc"), two);
+  state = {};
+  prompts = {};
+  prompts.openPaths = {Path("two.osc")};
+  prompts.answers = {true};
+  cmd->OnOpenRecording();
+  ASSERT_EQ(state.m_strRecordFile, Path("two.osc"));
+  EXPECT_EQ(state.m_nSegmentCount, 2);
+  cmd->OnNextWave();
+  EXPECT_EQ(state.m_nSegment, 2);
+  EXPECT_EQ(Sample(0), 600);
+  EXPECT_TRUE(prompts.shown.empty());
+  cmd->OnSamplingStarted();  // the next recording's replay file is checked again
+  Record(64, 1000);
+  cmd->SaveReplaySegment();
+  EXPECT_EQ(state.m_strRecordFile, Path("ReplayOsc.osc"));
+  EXPECT_EQ(state.m_bRecordUnchecked, 0);
+
   EXPECT_EQ(OsciLoadErrorKey(0), nullptr);
   EXPECT_EQ(OsciLoadErrorKey(-102), nullptr);
 }
