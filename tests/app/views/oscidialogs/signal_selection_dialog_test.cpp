@@ -87,6 +87,16 @@ TEST_F(SignalSelectionDialog, TheTreeHasANodePerDriveAndOnlyOneDriveOpens) {
   EXPECT_EQ(one->FindItem(MakeOsciKey(1, 0, 3)), nullptr);
   EXPECT_EQ(one->windowTitle().toStdString(), GetDialogTitleText(CDlgAddSingal::kTemplate));
 
+  // Ticking nothing leaves the selection as the tree copied it.
+  g_OsciSelect[5] = {MakeOsciKey(1, 0, 7), 1};
+  auto untouched = Open({Drive("M1")});
+  untouched->OnBnClickedOk();
+  EXPECT_EQ(untouched->result(), QDialog::Accepted);
+  EXPECT_EQ(g_OsciSelect[0].nKey, MakeOsciKey(1, 0, 3));
+  EXPECT_EQ(g_OsciSelect[5].nKey, MakeOsciKey(1, 0, 7));
+  EXPECT_EQ(g_OsciSelect[5].bNew, 1u);
+  EXPECT_EQ(untouched->counts, std::vector<int>{2});
+
   auto two = Open({Drive("M1"), Drive("M2")});
   root = two->Tree().topLevelItem(0);
   ASSERT_EQ(root->childCount(), 2);
