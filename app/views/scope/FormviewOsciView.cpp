@@ -231,7 +231,12 @@ void CFormviewOsciView::paintEvent(QPaintEvent* e) {
     painter.fillRect(e->rect(), ColorRefToQColor(g_crOsciSurround));
     return;
   }
-  for (const QRect& r : e->region()) painter.drawImage(r, m_Screen.Frame(), r);
+  // Each rectangle under a clip of its own: against the event's region of several rectangles
+  // QPainter takes a slow path that costs a millisecond for a thin cursor column.
+  for (const QRect& r : e->region()) {
+    painter.setClipRect(r);
+    painter.drawImage(r.topLeft(), m_Screen.Frame(), r);
+  }
 }
 
 void CFormviewOsciView::resizeEvent(QResizeEvent* e) {
