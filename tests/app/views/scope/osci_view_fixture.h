@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,12 @@ class OsciViewTest : public DriveShellTest {
   void RightClick(QPoint p) {
     Mouse(QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
     Mouse(QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
+  }
+
+  // The window as shown, kept for a look by eye only when KV_VIEW_PICTURES names a folder.
+  void SavePicture(const char* name) {
+    if (const char* folder = std::getenv("KV_VIEW_PICTURES"))
+      view->grab().save(QString::fromStdString(std::string(folder) + "/" + name));
   }
 
   const tagOsciRect& PlotRect() const { return view->Plot().m_rcPlot; }

@@ -105,6 +105,7 @@ TEST_F(OsciViewTest, BandFollowsThePointerInsideThePlotAndZoomsOnRelease) {
   EXPECT_TRUE(Overlaid(p.left + 300, p.top + 100));  // its top side
   EXPECT_FALSE(Overlaid(p.left + 300, p.top + 200));  // inside it
   // Outside the plot the band sticks to the plot's edge.
+  SavePicture("osci_band.png");
   Drag({p.right + 50, p.bottom + 80});
   EXPECT_EQ(view->m_rcBand.left, p.right);
   EXPECT_EQ(view->m_rcBand.top, p.bottom);
