@@ -69,7 +69,7 @@ CFormviewOsciView::CFormviewOsciView(QWidget* parent)
 }
 
 CFormviewOsciView::~CFormviewOsciView() {
-  for (QTimer& timer : m_timers) timer.stop();
+  StopTimers();
   m_pSampling->DetachView();
   // Auto-save may still be reading the rings about to be cleared.
   m_SegmentWriter.WaitIdle();
@@ -81,6 +81,10 @@ CFormviewOsciView::~CFormviewOsciView() {
   g_bOsciRunning = 0;
   m_Trend.SetSegmentSink(nullptr);
   if (g_pOsciView == this) g_pOsciView = nullptr;
+}
+
+void CFormviewOsciView::StopTimers() {
+  for (QTimer& timer : m_timers) timer.stop();
 }
 
 void CFormviewOsciView::SetSampling(IOsciViewSampling* sampling) { m_pSampling = sampling ? sampling : &m_noSampling; }

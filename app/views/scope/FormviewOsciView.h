@@ -74,6 +74,8 @@ class CFormviewOsciView : public QWidget, public IFormviewOsciView {
   // After the list bar deleted a channel: the chart's channel count follows the store.
   void OnChannelsChanged();
   void OnTimer(int id);
+  // Stops the three timers (the view's end; tests tick OnTimer themselves).
+  void StopTimers();
   int TimerPeriod(int id) const { return m_timers[static_cast<std::size_t>(id)].interval(); }
   bool TimerActive(int id) const { return m_timers[static_cast<std::size_t>(id)].isActive(); }
 

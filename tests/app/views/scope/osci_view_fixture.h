@@ -46,6 +46,8 @@ class OsciViewTest : public DriveShellTest {
     SetMessageBoxHook([this](const std::string& text) { boxes.push_back(text); });
     InitOsciStore();
     view = std::make_unique<CFormviewOsciView>();
+    // The test ticks the timers itself.
+    view->StopTimers();
     view->SetSampling(&sampling);
     view->SetListBar(&listBar);
     view->resize(1000, 600);

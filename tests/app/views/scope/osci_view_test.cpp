@@ -23,11 +23,17 @@ TEST_F(OsciViewTest, PlotTakesTheMiddleEightTenthsBelowTheTitleAndAboveTheTimeLa
   EXPECT_EQ(view->Screen().Frame().size(), QSize(1005, 400));
 }
 
-TEST_F(OsciViewTest, TimersStartAt200MsAndFollowTheSamplingState) {
+TEST_F(OsciViewTest, TimersStartAt200MsAndStopWithTheView) {
+  CFormviewOsciView other;
   for (int id = 0; id < CFormviewOsciView::kTimers; ++id) {
-    EXPECT_TRUE(view->TimerActive(id)) << id;
-    EXPECT_EQ(view->TimerPeriod(id), 200) << id;
+    EXPECT_TRUE(other.TimerActive(id)) << id;
+    EXPECT_EQ(other.TimerPeriod(id), 200) << id;
   }
+  other.StopTimers();
+  for (int id = 0; id < CFormviewOsciView::kTimers; ++id) EXPECT_FALSE(other.TimerActive(id)) << id;
+}
+
+TEST_F(OsciViewTest, TimerTicksFollowTheSamplingState) {
   const int paints = view->FullPaintCount();
   // Not running and nothing recorded: nothing to repaint, no values to refresh.
   view->OnTimer(0);
