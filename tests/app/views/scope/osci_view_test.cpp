@@ -107,6 +107,39 @@ TEST_F(OsciViewTest, RoutedCommandsReachTheControllerAndTheListBar) {
   EXPECT_EQ(g_pOsciView, nullptr);
 }
 
+TEST_F(OsciViewTest, ChannelChangesSaveTheChannelSetOnlyForLiveChannels) {
+  struct CountingFiles : IOsciViewFiles {
+    void SaveChannelFile() override { ++saves; }
+    int saves = 0;
+  } files;
+  view->SetFiles(&files);
+  g_OsciStore.nChannels = 3;
+  view->OnChannelsChanged();
+  EXPECT_EQ(view->Trend().m_nChannels, 3);
+  EXPECT_EQ(files.saves, 1);
+  for (std::atomic<std::int32_t>* flag : {&g_bOsciHistoryShown, &g_bOsciFaultUpload}) {
+    *flag = 1;
+    view->OnChannelsChanged();
+    *flag = 0;
+  }
+  EXPECT_EQ(files.saves, 1);
+  view->SetFiles(nullptr);
+}
+
+TEST_F(OsciViewTest, ResetCursorsSelectsAAndPutsBothAtThePlotEdges) {
+  Record(20'000);
+  view->Plot().m_nMarkerStyleA = 0;
+  view->Plot().m_nMarkerStyleB = 1;
+  view->Plot().SetCursors(120, 80, true);
+  view->ResetCursors();
+  Paint();
+  EXPECT_EQ(view->Plot().m_nCursorA, 0);
+  EXPECT_EQ(view->Plot().m_nCursorB, 0);
+  EXPECT_EQ(view->Plot().m_nMarkerStyleA, 1);
+  EXPECT_TRUE(Overlaid(PlotRect().left, MidY()));
+  EXPECT_FALSE(Overlaid(PlotRect().left + 120, MidY()));
+}
+
 TEST_F(OsciViewTest, PagingMovesAQuarterScreenAndStopsAtTheLastSample) {
   struct Case {
     const char* name;
