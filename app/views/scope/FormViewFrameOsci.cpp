@@ -34,7 +34,7 @@ void CFormViewFrameOsci::SetRowSevenths(int sevenths) {
 void CFormViewFrameOsci::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   if (m_bRowsSet || e->size().height() <= 0) return;
-  // The layout places the splitter before the frame's own resize event arrives.
+  // The rows are shared out of the splitter's own height, which the layout may not have set yet.
   m_pSplitter->resize(e->size());
   SetRowSevenths(6);
   m_bRowsSet = true;

@@ -160,10 +160,8 @@ void CFormviewOsciView::InvalidatePlot() {
   update();
 }
 
-void CFormviewOsciView::InvalidateAxisMargins() {
-  m_bChartDirty = true;
-  update();
-}
+// The value labels beside the plot are part of the one picture.
+void CFormviewOsciView::InvalidateAxisMargins() { InvalidatePlot(); }
 
 void CFormviewOsciView::ResetCursors() {
   m_Plot.m_nMarkerStyleA = 1;
