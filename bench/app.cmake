@@ -28,11 +28,12 @@ if(TARGET kvscope)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_scope_trend_files.cpp
     LIBS kvscope)
 endif()
-# The chart's full paint into a QImage for spans of 2,000 to 1,200,000 samples.
-if(TARGET kvscopeui)
+# The chart's full paint into a QImage for spans of 2,000 to 1,200,000 samples, and the
+# oscilloscope view's full repaint against the repaint of a cursor drag step.
+if(TARGET kvscopeview)
   kv_benchmark(bench_scope_chart
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_scope_chart_paint.cpp
-    LIBS kvscopeui)
+    LIBS kvscopeview)
 endif()
 # The trend CSV export of 20 channels of 1.2 M samples with progress (MB/s of CSV text).
 if(TARGET kvscope)

@@ -3,20 +3,26 @@
 // - S in {2,000; 20,000; 200,000; 1,200,000} samples per screen x {1, 20} channels, Ethernet and
 //   serial: median and p95 ms of a paint, and the primitives one paint draws;
 // - the ratio of the p95 of 20 Ethernet channels at 1,200,000 to that at 20,000 (goal <= 2; the
-//   p95 at 1,200,000 goal <= 16 ms).
+//   p95 at 1,200,000 goal <= 16 ms);
+// - the oscilloscope view itself (1920 x 1000, the same 1536-pixel plot, 20 Ethernet channels):
+//   a full repaint of the window against the repaint of one cursor drag step, which composes the
+//   cursors on the cached chart, as median and p95 ms, and their ratio (goal <= 1/10).
 #include "app/scope/chart/TrendChart.h"
 #include "app/scope/chart/recording_canvas.h"
 #include "app/scope/ui/qimage_canvas.h"
+#include "app/views/scope/FormviewOsciView.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QMouseEvent>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -46,7 +52,7 @@ void FillStore() {
     static int argc = 1;
     static char name[] = "bench_scope_chart";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    static QApplication app(argc, argv);
     InitOsciStore();
     std::mt19937 rng(1);
     std::uniform_int_distribution<std::int32_t> noise(-300, 300);
@@ -141,6 +147,89 @@ void BM_ChartPaintRatio(benchmark::State& state) {
   state.counters["ratio_1.2M_20k"] = big->second / small->second;
 }
 BENCHMARK(BM_ChartPaintRatio)->Iterations(1);
+
+// Paint events the view received.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+void SendMouse(QWidget& w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  QMouseEvent e(type, QPointF(p), w.mapToGlobal(QPointF(p)), button, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(&w, &e);
+}
+
+std::map<std::pair<int, int>, double> g_viewMedian;  // (S, drag) -> median ms
+
+// drag 0: the window repainted in full after the chart changed; drag 1: one step of a cursor
+// drag, from the mouse move to the end of its paint.
+void BM_ViewRepaint(benchmark::State& state) {
+  const auto samples = static_cast<std::int32_t>(state.range(0));
+  const bool drag = state.range(1) != 0;
+  FillStore();
+  UseChannels(20, 1);
+  {
+    CFormviewOsciView view;
+    view.resize(kWidth * 5 / 4, 1000);
+    view.show();
+    view.Trend().SetIndexes(654'321, kOsciRingLength);
+    view.Trend().SetSamplesPerScreen(samples);
+    view.Trend().m_fSpanSec = static_cast<float>(samples) / 64.0f * 0.032f;
+    PaintCounter counter;
+    view.installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    const tagOsciRect plot = view.Plot().m_rcPlot;
+    if (drag) SendMouse(view, QEvent::MouseButtonPress, {plot.left, plot.top - 6}, Qt::LeftButton, Qt::LeftButton);
+    const int fullBefore = view.FullPaintCount(), paintsBefore = counter.paints;
+    std::vector<double> ms;
+    int step = 0;
+    for (auto _ : state) {
+      const auto t0 = std::chrono::steady_clock::now();
+      if (drag) {
+        const int x = plot.left + 100 + (step++ * 37) % (plot.right - plot.left - 200);
+        SendMouse(view, QEvent::MouseMove, {x, (plot.top + plot.bottom) / 2}, Qt::NoButton, Qt::LeftButton);
+      } else {
+        view.InvalidatePlot();
+      }
+      QCoreApplication::processEvents();
+      const auto t1 = std::chrono::steady_clock::now();
+      ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    if (drag) SendMouse(view, QEvent::MouseButtonRelease, {plot.left, plot.top}, Qt::LeftButton, Qt::NoButton);
+    state.counters["median_ms"] = Percentile(ms, 0.5);
+    state.counters["p95_ms"] = Percentile(ms, 0.95);
+    // One paint event a step; full paints of the chart only where the chart changed.
+    state.counters["paints_per_step"] = static_cast<double>(counter.paints - paintsBefore) / static_cast<double>(ms.size());
+    state.counters["chart_paints_per_step"] =
+        static_cast<double>(view.FullPaintCount() - fullBefore) / static_cast<double>(ms.size());
+    g_viewMedian[{samples, drag ? 1 : 0}] = Percentile(ms, 0.5);
+  }
+  UseChannels(0, 1);
+}
+BENCHMARK(BM_ViewRepaint)
+    ->ArgNames({"S", "drag"})
+    ->ArgsProduct({{20'000, 1'200'000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+
+void BM_CursorDragRatio(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(g_viewMedian.size());
+  for (const std::int32_t samples : {20'000, 1'200'000}) {
+    const auto full = g_viewMedian.find({samples, 0}), drag = g_viewMedian.find({samples, 1});
+    if (full == g_viewMedian.end() || drag == g_viewMedian.end() || full->second <= 0.0) {
+      state.SkipWithError("the view repaints did not run");
+      return;
+    }
+    state.counters["drag_over_full_S" + std::to_string(samples)] = drag->second / full->second;
+  }
+}
+BENCHMARK(BM_CursorDragRatio)->Iterations(1);
 
 }  // namespace
 

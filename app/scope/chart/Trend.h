@@ -110,6 +110,9 @@ class CTrend {
   // Sets newest index and samples per screen together, the fill left to the receive thread
   // (the box zoom and its undo).
   void SetView(std::int32_t newest, std::int32_t samplesPerScreen);
+  // Pages a shown recording a quarter screen back or forward (forward no further than the last
+  // sample stored), under the chart lock; nothing when that page is not allowed.
+  void PageNewest(bool forward);
 
   // ---- Fields the view and the trend files set and read (the design's names) ----
   std::int32_t m_nFileSegments = 0;

@@ -46,6 +46,9 @@ class CTrendChart {
 // labels, the plot's background (one unit wider and two taller), grid, curves, then the cursors
 // fresh.
 void PaintOsciScreen(IOsciCanvas& dc, CTrendChart& chart, const CTrendPlot& plot, const tagOsciRect& client);
+// The same picture without the cursors: what the screen keeps to compose cursor drags and the
+// zoom band on.
+void PaintOsciChart(IOsciCanvas& dc, const CTrendChart& chart, const CTrendPlot& plot, const tagOsciRect& client);
 
 // The axis font: 15 units high, weight 500.
 tagOsciFont OsciAxisFont();

@@ -56,7 +56,7 @@ void CTrendChart::DrawReadout(IOsciCanvas& dc, std::int32_t y) {
   }
 }
 
-void PaintOsciScreen(IOsciCanvas& dc, CTrendChart& chart, const CTrendPlot& plot, const tagOsciRect& client) {
+void PaintOsciChart(IOsciCanvas& dc, const CTrendChart& chart, const CTrendPlot& plot, const tagOsciRect& client) {
   dc.FillRect(client, g_crOsciSurround);
   chart.DrawTimeAxis(dc);
   chart.DrawFrame(dc);
@@ -65,5 +65,9 @@ void PaintOsciScreen(IOsciCanvas& dc, CTrendChart& chart, const CTrendPlot& plot
   dc.FillRect({p.left, p.top, p.right + 1, p.bottom + 2}, g_crOsciBackground);
   chart.DrawGrid(dc);
   chart.DrawCurves(dc);
+}
+
+void PaintOsciScreen(IOsciCanvas& dc, CTrendChart& chart, const CTrendPlot& plot, const tagOsciRect& client) {
+  PaintOsciChart(dc, chart, plot, client);
   chart.DrawCursors(dc, true);
 }

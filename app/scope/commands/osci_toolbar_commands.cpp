@@ -38,21 +38,15 @@ void OsciPause(CTrend& trend, std::int32_t& paused, bool running) {
   trend.m_bFrozen = 1;
 }
 
-bool OsciPageBack(CTrend& trend, bool running) {
-  const CTrend::tagChartIndexes ix = trend.GetIndexes();
-  if (running || ix.nSamplesPerScreen == 0 || ix.nSamplesPerScreen > ix.nNewest) return false;
-  trend.SetView(ix.nNewest - ix.nSamplesPerScreen / 4, ix.nSamplesPerScreen);
-  return true;
+// The view's quarter page, which holds the chart lock while it moves the newest index.
+static bool PageOsci(CTrend& trend, bool running, bool forward) {
+  if (running) return false;
+  const std::int32_t before = trend.GetIndexes().nNewest;
+  trend.PageNewest(forward);
+  return trend.GetIndexes().nNewest != before;
 }
-
-bool OsciPageForward(CTrend& trend, bool running) {
-  const CTrend::tagChartIndexes ix = trend.GetIndexes();
-  if (running || static_cast<std::int64_t>(ix.nNewest) + 1 >= ix.nFilled) return false;
-  const std::int32_t last = ix.nFilled - 1;
-  const std::int32_t step = ix.nSamplesPerScreen / 4;
-  trend.SetView(last - ix.nNewest < step ? last : ix.nNewest + step, ix.nSamplesPerScreen);
-  return true;
-}
+bool OsciPageBack(CTrend& trend, bool running) { return PageOsci(trend, running, false); }
+bool OsciPageForward(CTrend& trend, bool running) { return PageOsci(trend, running, true); }
 
 void RunOsciAddChannels(IOsciBarActions& bar, IOsciPrompts& prompts, const CTrend& trend) {
   if (g_bOsciFaultUpload || g_OsciStore.nChannels > kOsciRunChannels) {

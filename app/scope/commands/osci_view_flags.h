@@ -1,5 +1,6 @@
 #pragma once
-// Flags of the oscilloscope view that its file commands, the list bar and the dialogs share.
+// Flags of the oscilloscope view that its file commands, the list bar, the dialogs and the view's
+// own painting and timers share.
 // User-interface thread.
 #include <atomic>
 #include <cstdint>

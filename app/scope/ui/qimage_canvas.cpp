@@ -95,6 +95,17 @@ void CQImageCanvas::Rectangle(const tagOsciRect& r, COLORREF fill) {
 }
 
 void CQImageCanvas::NotXorLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, COLORREF colour) {
+  // The cursor lines: QPainter's raster operations take a slow path (half a millisecond for a
+  // line across the plot), which a cursor drag would pay twice a step.
+  if (m_direct && x1 == x2) {
+    if (x1 < 0 || x1 >= m_image.width()) return;
+    const QRgb rgb = ColorRefToQColor(colour).rgb();
+    const std::int32_t top = std::max(std::min(y1, y2), 0);
+    const std::int32_t bottom = std::min(std::max(y1, y2), m_image.height() - 1);
+    QRgb* px = Pixel(x1, top);
+    for (std::int32_t y = top; y <= bottom; ++y, px += m_stride) *px = ~(rgb ^ *px);
+    return;
+  }
   m_painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
   m_painter.setPen(QPen(ColorRefToQColor(colour), 1));
   m_painter.drawLine(x1, y1, x2, y2);

@@ -1,5 +1,5 @@
-// The user zooms, undoes and reads values while the receive thread stores packets with the
-// rings wrapping: the zoom moves newest index and samples per screen but never the fill, and
+// The user zooms, undoes, pages and reads values while the receive thread stores packets with
+// the rings wrapping: the zoom moves newest index and samples per screen but never the fill, and
 // under the tsan preset the reads and writes are free of data races.
 #include "tests/app/scope/plot_fixture.h"
 
@@ -30,6 +30,8 @@ TEST_F(PlotTest, ZoomingWhileTheReceiveThreadStores) {
     (void)plot->GetCursorDelta(0);
     (void)plot->GetLatestValue(0);
     if (trend->m_bZoomed) plot->UndoZoom();
+    trend->PageNewest(false);
+    trend->PageNewest(true);
     (void)TakeBoxes();
   }
   writer.join();

@@ -1,0 +1,135 @@
+#pragma once
+// The oscilloscope view, the upper pane of the oscilloscope window: it owns the chart engine
+// (CTrend with its plot side and drawing), lays the plot out in its client area, paints the
+// chart, and takes the mouse and the keyboard: the two cursors dragged or nudged with the
+// arrow keys, the zoom band and its undo, paging through a shown recording and the time-axis
+// dialog. Its three timers repaint the live chart, refresh the list's values and run the
+// sampling watchdog; they do nothing while the drive list is changing.
+//
+// Cursor drags and the band are composed on the cached picture of the chart (COsciScreen); a
+// full paint happens only when the chart itself changed. Sampling and the channel list are
+// reached through IOsciViewSampling and IOsciViewListBar. User-interface thread only.
+#include "app/scope/chart/Trend.h"
+#include "app/scope/chart/TrendChart.h"
+#include "app/scope/chart/TrendPlot.h"
+#include "app/scope/files/osci_segment_writer.h"
+#include "app/views/scope/osci_screen.h"
+#include "app/views/scope/osci_view_hooks.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+
+class CFormviewOsciView : public QWidget, public IFormviewOsciView {
+  Q_OBJECT
+
+ public:
+  static constexpr int IDD = 380;
+  // The command ids the view handles when they are routed to it.
+  static constexpr int ID_OSC_RUN = 32797;
+  static constexpr int ID_OSC_PAGE_BACK = 32801;
+  static constexpr int ID_OSC_PAGE_FORWARD = 32802;
+  static constexpr int ID_OSC_BOX_ZOOM = 32804;
+  static constexpr int ID_OSC_TIME_AXIS = 32805;
+  enum { kTimerPlot = 0, kTimerList = 1, kTimerWatch = 2, kTimers = 3 };
+  static constexpr int kPacketPeriodMs = 32;
+  static constexpr float kStartSpanSec = 10.0f;
+
+  explicit CFormviewOsciView(QWidget* parent = nullptr);
+  ~CFormviewOsciView() override;
+
+  // The controller and the list bar built beside the view; null puts back the defaults.
+  void SetSampling(IOsciViewSampling* sampling);
+  void SetListBar(IOsciViewListBar* listBar);
+  void SetFiles(IOsciViewFiles* files);
+
+  // ---- IFormviewOsciView, handed on to the sampling controller ----
+  bool IsRunning() const override { return m_pSampling->IsRunning(); }
+  void SetSavedEthSettings(int timeOutMs, int retry) override { m_pSampling->SetSavedEthSettings(timeOutMs, retry); }
+  void OnMachineStopped(int position) override { m_pSampling->OnMachineStopped(position); }
+  void StopMachine(int position) override { m_pSampling->StopMachine(position); }
+  void StopForExit() override { m_pSampling->StopForExit(); }
+  void StopAll() override { m_pSampling->StopAll(); }
+  void RemoveMachineSlot(int position) override { m_pSampling->RemoveMachineSlot(position); }
+
+  // ---- Commands ----
+  // Routed command ids: true when the view handled the command.
+  bool OnCommand(int id);
+  void OnPageBack();
+  void OnPageForward();
+  // The list bar renumbers its display order; box zoom follows the list bar's toggle.
+  void OnBoxZoom();
+  // The time-axis dialog; on OK the span, the samples per screen and timer 0 follow it.
+  void OnTimeAxis();
+  // Undoes the box zoom (the right button, or the list bar's undo); only while zoomed.
+  void UndoZoom();
+
+  // ---- Other operations ----
+  void InvalidatePlot();
+  void InvalidateAxisMargins();
+  // Marker A selected and both cursors at the plot's edges.
+  void ResetCursors();
+  void RefreshListValues();
+  // After the list bar deleted a channel: the chart's channel count follows the store.
+  void OnChannelsChanged();
+  void OnTimer(int id);
+  // Stops the three timers (the view's end; tests tick OnTimer themselves).
+  void StopTimers();
+  int TimerPeriod(int id) const { return m_timers[static_cast<std::size_t>(id)].interval(); }
+  bool TimerActive(int id) const { return m_timers[static_cast<std::size_t>(id)].isActive(); }
+
+  CTrend& Trend() { return m_Trend; }
+  CTrendPlot& Plot() { return m_Plot; }
+  const COsciScreen& Screen() const { return m_Screen; }
+  // Full paints of the chart so far (cursor drags and the band compose on the cached one).
+  int FullPaintCount() const { return m_nFullPaints; }
+
+  // ---- Fields (the design's names) ----
+  std::int32_t m_bZoomMode = 1;
+  std::int32_t m_nPacketPeriod = kPacketPeriodMs;
+  tagOsciRect m_rcChart;
+  float m_fTimeSpan = kStartSpanSec;
+  std::int32_t m_bDragCursor = 0;
+  std::int32_t m_bCursorMoved = 0;
+  tagOsciPoint m_ptDown;
+  std::int32_t m_bDragBand = 0;
+  tagOsciRect m_rcBand;       // the corner under the pointer, then the press point
+  tagOsciRect m_rcBandDrawn;  // the band as last drawn
+  std::int32_t m_bHover = 0;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+
+ private:
+  bool PaintSuspended() const;
+  void MoveCursorTo(std::int32_t x);
+  void DragBandTo(std::int32_t x, std::int32_t y);
+  void EndBand(tagOsciPoint q);
+  // Timer 0 follows a span that a zoom or its undo left different from m_fTimeSpan.
+  void RearmAfterZoom();
+  void ShowOverlay();
+  void UpdateHover(std::int32_t x, std::int32_t y);
+
+  IOsciViewSampling m_noSampling;
+  IOsciViewListBar m_noListBar;
+  IOsciViewSampling* m_pSampling = &m_noSampling;
+  IOsciViewListBar* m_pListBar = &m_noListBar;
+  IOsciViewFiles m_noFiles;
+  IOsciViewFiles* m_pFiles = &m_noFiles;
+  // The auto-save writer reads the chart: it is made before the chart and goes after it.
+  COsciSegmentWriter m_SegmentWriter;
+  CTrend m_Trend;
+  CTrendPlot m_Plot;
+  CTrendChart m_Chart;
+  COsciScreen m_Screen;
+  bool m_bChartDirty = true;
+  int m_nFullPaints = 0;
+  std::array<QTimer, kTimers> m_timers;
+};
