@@ -295,6 +295,9 @@ void CMachine::RemoveWatch(int para) {
     return ItemRegister(item) <= reg && reg < ItemRegister(item) + ItemCount(item);
   });
   if (reg < 0 || it == m_readPlan.end()) return;
+  // Only a batch the watch started is stopped: the same batch may be read cyclically for other
+  // reasons (the Ethernet group reads), which a mark's removal must leave alone.
+  if (std::find(m_watchList.begin(), m_watchList.end(), *it) == m_watchList.end()) return;
   const int first = ItemRegister(*it), count = ItemCount(*it);
   if (CConverterFile* store = m_pRecordStore.load()) {
     // Another watched mark whose register lies in the batch keeps it read. A mark is a code,

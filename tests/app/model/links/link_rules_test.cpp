@@ -112,6 +112,24 @@ TEST_F(LinkRules, WatchesTheBatchOfTheParameterAndKeepsItWhileMarked) {
   EXPECT_EQ(drive->m_readFlag[2][16], 0);
 }
 
+// Ethernet drives read their groups cyclically anyway: a mark neither adds a watch nor, when
+// it goes, stops the group's read of its batch.
+TEST_F(LinkRules, AMarkOnAnEthernetDriveLeavesItsGroupReadsAlone) {
+  AddGroup2(-1);
+  FakeLinkPort::Manager m;
+  m.type = CommuType_EthernetUDP;
+  auto drive = Attached(kLinkEthernet, m);
+  drive->BuildBatchPlan();
+  drive->SetConnState(kConnOnline);
+  port.ClearTasks();
+  port.modifications.clear();
+  drive->AddWatch(2 << 16 | 16);
+  EXPECT_TRUE(drive->m_watchList.empty());
+  EXPECT_EQ(port.TaskCount(), 0u);
+  drive->RemoveWatch(2 << 16 | 16);
+  EXPECT_TRUE(port.modifications.empty());
+}
+
 TEST_F(LinkRules, StatusBlocksAndMultiRegisterWrites) {
   FakeLinkPort::Manager m;
   auto drive = Attached(kLinkSerial, m);
