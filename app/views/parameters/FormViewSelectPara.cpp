@@ -304,7 +304,10 @@ LRESULT CFormViewSelectPara::OnNMClickTree(NMHDR* hdr) {
   m_strCodeText = CellText(item, kSelectParaCodeColumn);
   if (m_nEditColumn == kSelectParaValueColumn) {
     m_strOldText = CellText(item, kSelectParaValueColumn);
-    if (!m_editor.Prepare(*m_TreeList, ParaEntryOf(*m_pMachine, m_nGroup, m_nIndex), kSelectParaValueColumn)) {
+    // The password code is given through its dialog only, never typed into the cell.
+    const bool password = ValueDialogOfCode(*m_pMachine, m_nGroup, m_nIndex) == enValueDialog::Password;
+    const tagFunCode* code = password ? nullptr : ParaEntryOf(*m_pMachine, m_nGroup, m_nIndex);
+    if (!m_editor.Prepare(*m_TreeList, code, kSelectParaValueColumn)) {
       m_hEditItem = 0;
       m_nEditColumn = -1;
     }

@@ -261,7 +261,7 @@ TEST_F(SelectParaView, TheKeyFilterKeepsADecimalEditToWhatTheCodeHolds) {
 }
 
 TEST_F(SelectParaView, DoubleClicksOpenTheRadixAndPasswordDialogs) {
-  CMachine& drive = Bind({Mark(7, 1), Mark(7, 0)});
+  CMachine& drive = Bind({Mark(7, 1), Mark(7, 0), Mark(3, 5)});
   const HTREEITEM hex = view->RowItem(7, 1);
   dialogs.answer = 0x00A5;
   DoubleClickValue(hex);
@@ -271,10 +271,16 @@ TEST_F(SelectParaView, DoubleClicksOpenTheRadixAndPasswordDialogs) {
   EXPECT_EQ(static_cast<COLORREF>(list->SendMessage(TLM_GETCELLBKCOLOR, hex, 3)), kCellModified);
   EXPECT_EQ(WrittenValues(drive.GetParaAddress(7, 1)), std::vector<std::uint16_t>{0x00A5});
 
+  // A decimal code opens the in-place editor; the model's password code never does.
+  DoubleClickValue(view->RowItem(3, 5));
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_TRUE(Editor()->isVisible());
+  QTest::keyClick(Editor(), Qt::Key_Escape);
   dialogs.log.clear();
-  DoubleClickValue(view->RowItem(7, 0));  // the model's password code: never an in-place editor
+  DoubleClickValue(view->RowItem(7, 0));
   EXPECT_EQ(dialogs.log, std::vector<std::string>{"password ZQ150"});
   EXPECT_FALSE(view->IsEditing());
+  EXPECT_TRUE(!Editor() || !Editor()->isVisible());
 }
 
 TEST_F(SelectParaView, AReadRewritesTheValuesItCovers) {
