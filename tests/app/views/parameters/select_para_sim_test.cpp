@@ -3,6 +3,7 @@
 // one of its codes is marked, and removing its last mark stops its reads.
 #include "tests/app/model/links/links_fixture.h"
 #include "tests/app/views/view_test_app.h"
+#include "tests/app/model/read_batch.h"
 
 #include "app/model/select_para_rows.h"
 #include "app/views/parameters/FormViewSelectPara.h"
@@ -25,14 +26,6 @@ class SelectParaOnDrive : public LinkTest {
     view->SetMachine(nullptr);
     view.reset();
     LinkTest::TearDown();
-  }
-  int BatchOf(CMachine& drive, int group, int index) {
-    const int reg = drive.GetParaAddress(group, index);
-    for (const int item : drive.m_readPlan) {
-      const int first = static_cast<int>(static_cast<std::uint32_t>(item) >> 16);
-      if (reg >= first && reg < first + (item & 0xFFFF)) return first;
-    }
-    return -1;
   }
   static int Reads(const std::vector<Frame>& frames, int first) {
     return static_cast<int>(std::count_if(frames.begin(), frames.end(), [first](const Frame& f) {
@@ -82,10 +75,10 @@ TEST_F(SelectParaOnDrive, TickedCodesAreReadPeriodicallyUntilTheLastMarkOfTheirB
   ASSERT_TRUE(WaitPosted(drive, WM_DRIVE_MESSAGE, static_cast<LPARAM>(kDriveMsgOnline)));
   view->SetMachine(drive);
   const int jog = drive->GetParaAddress(3, 5);  // P03.05, scale 10
-  const int batchJog = BatchOf(*drive, 3, 5);
-  const int batchMax = BatchOf(*drive, 0, 3);
+  const int batchJog = ReadBatchOf(*drive, 3, 5);
+  const int batchMax = ReadBatchOf(*drive, 0, 3);
   ASSERT_GE(batchJog, 0);
-  ASSERT_EQ(BatchOf(*drive, 3, 6), batchJog);
+  ASSERT_EQ(ReadBatchOf(*drive, 3, 6), batchJog);
   ASSERT_NE(batchMax, batchJog);
   ASSERT_NO_FATAL_FAILURE(SetSim(jog, 111));
 

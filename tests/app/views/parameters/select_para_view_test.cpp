@@ -4,6 +4,7 @@
 // editor's key filter with real keys and the commit, the radix and password dialogs, value
 // updates, the menu's clear all, the help context and the view in tab 1 of the status pane.
 #include "tests/app/views/view_test_app.h"
+#include "tests/app/model/read_batch.h"
 #include "tests/app/views/parameters/fake_value_dialogs.h"
 #include "tests/app/views/parameters/list_view_fixture.h"
 
@@ -95,14 +96,6 @@ class SelectParaView : public ListViewTest<CFormViewSelectPara> {
       if (value == TaskState_Remove && action.from >> 24 == 3) out.push_back(static_cast<int>(action.from & 0xFFFF));
     return out;
   }
-  int BatchOf(CMachine& drive, int group, int index) {
-    const int reg = drive.GetParaAddress(group, index);
-    for (const int item : drive.m_readPlan) {
-      const int first = static_cast<int>(static_cast<std::uint32_t>(item) >> 16);
-      if (reg >= first && reg < first + (item & 0xFFFF)) return first;
-    }
-    return -1;
-  }
   QPoint CheckBoxPoint(HTREEITEM item) { return ListCheckBoxPoint(list, item, view.get()); }
   void Pause() { QTest::qWait(QApplication::doubleClickInterval() + 50); }
   void Click(HTREEITEM item, int column) { QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, CellPoint(item, column)); }
@@ -126,7 +119,7 @@ TEST_F(SelectParaView, AddedCodesGetARowAMarkAndAWatchAndRemovingUndoesAll) {
   view->AddSelectedParam(3, 5);  // P03.05 goes to the bottom
   EXPECT_EQ(RowCodes(), (std::vector<std::string>{"P00.03", "P03.05"}));
   EXPECT_EQ(Stored(drive), (std::vector<int>{Mark(0, 3), 0x00030005}));
-  EXPECT_EQ(WatchReads(), (std::vector<int>{BatchOf(drive, 0, 3), BatchOf(drive, 3, 5)}));
+  EXPECT_EQ(WatchReads(), (std::vector<int>{ReadBatchOf(drive, 0, 3), ReadBatchOf(drive, 3, 5)}));
   const HTREEITEM item = view->RowItem(3, 5);
   EXPECT_EQ(Cell(item, 2), "Jog acceleration time");
   EXPECT_EQ(Cell(item, 3), "12.3");
@@ -143,7 +136,7 @@ TEST_F(SelectParaView, AddedCodesGetARowAMarkAndAWatchAndRemovingUndoesAll) {
   view->RemoveSelectedParam(3, 5);
   EXPECT_EQ(RowCodes(), std::vector<std::string>{"P00.03"});
   EXPECT_EQ(Stored(drive), std::vector<int>{Mark(0, 3)});
-  EXPECT_EQ(WatchRemovals(), std::vector<int>{BatchOf(drive, 3, 5)});
+  EXPECT_EQ(WatchRemovals(), std::vector<int>{ReadBatchOf(drive, 3, 5)});
   view->RemoveSelectedParam(3, 5);  // not listed: nothing
   EXPECT_EQ(WatchRemovals().size(), 1u);
 
@@ -179,13 +172,13 @@ TEST_F(SelectParaView, BindingShowsTheMarksInOrderAndKeepsTheHiddenGroupsUnshown
   g_bHiddenMode = true;
   view->RefreshRows();
   EXPECT_EQ(view->RowMarks(), stored);
-  EXPECT_EQ(WatchReads(), std::vector<int>{BatchOf(drive, 49, 0)});
+  EXPECT_EQ(WatchReads(), std::vector<int>{ReadBatchOf(drive, 49, 0)});
   // And off again: rows go, the records stay, the hidden group's batch is no longer read.
   g_bHiddenMode = false;
   view->RefreshRows();
   EXPECT_EQ(view->RowMarks(), (std::vector<int>{Mark(3, 5), Mark(0, 3)}));
   EXPECT_EQ(Stored(drive), stored);
-  EXPECT_EQ(WatchRemovals(), std::vector<int>{BatchOf(drive, 49, 0)});
+  EXPECT_EQ(WatchRemovals(), std::vector<int>{ReadBatchOf(drive, 49, 0)});
 
   // Removing a shown code leaves the hidden marks alone.
   view->RemoveSelectedParam(3, 5);
