@@ -277,6 +277,9 @@ void CMachine::RearmCyclicReads() {
 void CMachine::AddWatch(int para) {
   const int reg = GetParaAddress(para >> 16, para & 0xFFFF);
   if (GetLinkKind() == kLinkEthernet && m_strModel != "TLK195") return;
+  // The ZQ850's unit group is read every second already; a watch would slow that read down,
+  // and its removal would stop it.
+  if ((m_strModel == "ZQ850" || m_strModel == "ZQ850RECTIFIER") && para >> 16 == 18) return;
   for (const int item : m_readPlan) {
     const int first = ItemRegister(item);
     if (first > reg) break;

@@ -122,6 +122,23 @@ TEST_F(SelectParaRowsTest, AReadCoversTheCodesWhoseRegistersItSpans) {
     EXPECT_EQ(ReadCoversMark(drive, c.read, c.mark), c.covered) << std::hex << c.read << " " << c.mark;
 }
 
+// The ZQ850's unit group is read every second from the connect on, under the tag a watch would
+// use: a mark there takes no watch, so unmarking it never stops the unit reads.
+TEST_F(SelectParaRowsTest, AMarkInTheZq850sUnitGroupLeavesItsReadsAlone) {
+  for (const char* model : {"ZQ850", "ZQ850RECTIFIER"}) {
+    CMachine& drive = AddDrive(model);
+    ASSERT_GE(drive.GetParaAddress(18, 1), 0) << model;
+    port.ClearTasks();
+    port.modifications.clear();
+    drive.AddWatch(MarkOfCode(18, 1));
+    EXPECT_TRUE(drive.m_watchList.empty()) << model;
+    drive.RemoveWatch(MarkOfCode(18, 1));
+    EXPECT_TRUE(port.modifications.empty()) << model;
+    drive.AddWatch(MarkOfCode(0, 3));
+    EXPECT_EQ(drive.m_watchList.size(), 1u) << model;
+  }
+}
+
 TEST_F(SelectParaRowsTest, KeysTheValueEditorOfADecimalCodeLetThrough) {
   tagFunCode code;
   code.kind = 1;
