@@ -277,6 +277,9 @@ void CMachine::RearmCyclicReads() {
 void CMachine::AddWatch(int para) {
   const int reg = GetParaAddress(para >> 16, para & 0xFFFF);
   if (GetLinkKind() == kLinkEthernet && m_strModel != "TLK195") return;
+  // The ZQ850's unit group is read every second already; a watch would slow that read down,
+  // and its removal would stop it.
+  if ((m_strModel == "ZQ850" || m_strModel == "ZQ850RECTIFIER") && para >> 16 == 18) return;
   for (const int item : m_readPlan) {
     const int first = ItemRegister(item);
     if (first > reg) break;
@@ -295,13 +298,26 @@ void CMachine::RemoveWatch(int para) {
     return ItemRegister(item) <= reg && reg < ItemRegister(item) + ItemCount(item);
   });
   if (reg < 0 || it == m_readPlan.end()) return;
+  // Only a batch the watch started is stopped: the same batch may be read cyclically for other
+  // reasons (the Ethernet group reads), which a mark's removal must leave alone.
+  if (std::find(m_watchList.begin(), m_watchList.end(), *it) == m_watchList.end()) return;
   const int first = ItemRegister(*it), count = ItemCount(*it);
   if (CConverterFile* store = m_pRecordStore.load()) {
-    // Another marked parameter in the same batch keeps it watched.
-    std::lock_guard lock(m_lock);
-    for (int m = 0; m < store->GetMarkCount(); ++m) {
-      const auto mark = store->GetMark(m);
-      if (mark && mark->nValues > 0 && mark->values[0] >= first && mark->values[0] < first + count) return;
+    // Another watched mark whose register lies in the batch keeps it read. A mark is a code,
+    // not a register; marks of the hidden group are not watched while it is hidden.
+    std::vector<int> marks;
+    {
+      std::lock_guard lock(m_lock);
+      for (int m = 0; m < store->GetMarkCount(); ++m) {
+        const auto mark = store->GetMark(m);
+        if (mark && mark->nValues > 0) marks.push_back(mark->values[0]);
+      }
+    }
+    const int hidden = GetHiddenGroup();
+    for (const int mark : marks) {
+      if (mark == para || (hidden >= 0 && mark >> 16 == hidden)) continue;
+      const int other = GetParaAddress(mark >> 16, mark & 0xFFFF);
+      if (other >= first && other < first + count) return;
     }
   }
   m_watchList.erase(std::remove(m_watchList.begin(), m_watchList.end(), *it), m_watchList.end());

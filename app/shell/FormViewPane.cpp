@@ -30,11 +30,20 @@ constexpr int kAlarmHandleTab = 5;
 
 bool ValidTab(int tab) { return tab >= 0 && tab < kStatusTabCount; }
 
+std::array<StatusTabViewFactory, kStatusTabCount>& TabViewFactories() {
+  static std::array<StatusTabViewFactory, kStatusTabCount> factories;
+  return factories;
+}
+
 void WriteWindow(const std::string& key, const std::string& value) {
   platform::WriteProfileString(g_strSettingFile, WINDOW_SECTION, key, value);
 }
 
 }  // namespace
+
+void SetStatusTabViewFactory(int tab, StatusTabViewFactory factory) {
+  if (ValidTab(tab)) TabViewFactories()[static_cast<std::size_t>(tab)] = std::move(factory);
+}
 
 CFormViewPane::CFormViewPane(QWidget* parent) : QTabWidget(parent) {
   g_pFormViewPane = this;
@@ -50,6 +59,8 @@ CFormViewPane::CFormViewPane(QWidget* parent) : QTabWidget(parent) {
   SetTabView(kStatusTab, new CFormviewStatus);
   SetTabView(kStatusHistoryTab, new CFormViewHistoryStatus);
   SetTabView(kAlarmHandleTab, new CFormviewAlarmHandle);
+  for (int t = 0; t < kStatusTabCount; ++t)
+    if (const StatusTabViewFactory& make = TabViewFactories()[static_cast<std::size_t>(t)]) SetTabView(t, make());
   RestoreStatusTabs();
 }
 

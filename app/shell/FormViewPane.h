@@ -6,6 +6,7 @@
 #include <QTabWidget>
 
 #include <array>
+#include <functional>
 #include <string>
 
 inline constexpr int kStatusTabCount = 7;
@@ -42,6 +43,12 @@ class CFormViewPane : public QTabWidget {
   std::array<QWidget*, kStatusTabCount> m_pages{};
   int m_recordedActive = 0;
 };
+
+// The view of a tab that a library above the shell provides (the selected-parameters view in
+// tab 1): every status pane made from then on puts one in place of the tab's placeholder. An
+// empty factory takes it back.
+using StatusTabViewFactory = std::function<QWidget*()>;
+void SetStatusTabViewFactory(int tab, StatusTabViewFactory factory);
 
 // The tab view, published when it is made; null while it does not exist.
 extern CFormViewPane* g_pFormViewPane;

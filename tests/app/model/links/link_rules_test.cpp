@@ -5,6 +5,7 @@
 // the fault-record length bound.
 #include "tests/app/model/drive/drive_fixture.h"
 
+#include "app/model/select_para_rows.h"
 #include "filebase/ValueInfo.h"
 
 #include <algorithm>
@@ -91,14 +92,15 @@ TEST_F(LinkRules, WatchesTheBatchOfTheParameterAndKeepsItWhileMarked) {
   drive->AddWatch(2 << 16 | 17);  // same batch: nothing more
   EXPECT_EQ(port.TaskCount(), 1u);
 
-  // A mark on another code of the batch keeps it watched.
-  tagValueInfo mark;
-  mark.nValues = 1;
-  mark.values[0] = 0x211;
-  ASSERT_TRUE(store->AddMark(mark));
+  // A mark is a code: the mark of P02.17 (register 0x211) keeps the batch watched.
+  ASSERT_TRUE(store->AddMark(MakeMarkRecord(MarkOfCode(2, 17))));
   drive->RemoveWatch(2 << 16 | 16);
   EXPECT_EQ(drive->m_watchList.size(), 1u);
   ASSERT_TRUE(store->DelMark(0));
+  // Neither the removed code's own mark nor a value that equals one of the batch's registers
+  // keeps it.
+  ASSERT_TRUE(store->AddMark(MakeMarkRecord(MarkOfCode(2, 16))));
+  ASSERT_TRUE(store->AddMark(MakeMarkRecord(0x211)));
   drive->RemoveWatch(2 << 16 | 16);
   EXPECT_TRUE(drive->m_watchList.empty());
   ASSERT_FALSE(port.modifications.empty());
@@ -108,6 +110,24 @@ TEST_F(LinkRules, WatchesTheBatchOfTheParameterAndKeepsItWhileMarked) {
   EXPECT_EQ(action.to, action.from);
   EXPECT_EQ(value, TaskState_Remove);
   EXPECT_EQ(drive->m_readFlag[2][16], 0);
+}
+
+// Ethernet drives read their groups cyclically anyway: a mark neither adds a watch nor, when
+// it goes, stops the group's read of its batch.
+TEST_F(LinkRules, AMarkOnAnEthernetDriveLeavesItsGroupReadsAlone) {
+  AddGroup2(-1);
+  FakeLinkPort::Manager m;
+  m.type = CommuType_EthernetUDP;
+  auto drive = Attached(kLinkEthernet, m);
+  drive->BuildBatchPlan();
+  drive->SetConnState(kConnOnline);
+  port.ClearTasks();
+  port.modifications.clear();
+  drive->AddWatch(2 << 16 | 16);
+  EXPECT_TRUE(drive->m_watchList.empty());
+  EXPECT_EQ(port.TaskCount(), 0u);
+  drive->RemoveWatch(2 << 16 | 16);
+  EXPECT_TRUE(port.modifications.empty());
 }
 
 TEST_F(LinkRules, StatusBlocksAndMultiRegisterWrites) {

@@ -3,7 +3,8 @@
 // real click, marks toggled from the first column and handed to the other views, an edit typed
 // and committed, F5 and the context menu's commands, value updates and the value dialogs.
 #include "tests/app/views/view_test_app.h"
-#include "tests/app/model/paraedit/shipped_drive_fixture.h"
+#include "tests/app/views/parameters/fake_value_dialogs.h"
+#include "tests/app/views/parameters/list_view_fixture.h"
 
 #include "app/controls/tree_list_hosts.h"
 #include "app/controls/treelist/TreeListData.h"
@@ -47,46 +48,20 @@ class FakeMarkViews : public IFormViewSelectPara, public IFormViewMould, public 
   int page = -1;
 };
 
-class FakeValueDialogs : public IParaValueDialogs {
- public:
-  bool RunRadixDialog(CMachine&, int group, int index, std::uint16_t raw, std::uint16_t& newRaw) override {
-    log.push_back("radix " + FormatParaCode(group, index) + " " + std::to_string(raw));
-    newRaw = answer;
-    return ok;
-  }
-  void RunPasswordDialog(CMachine& drive) override { log.push_back("password " + drive.GetModelName()); }
-  std::vector<std::string> log;
-  std::uint16_t answer = 0;
-  bool ok = true;
-};
-
-class ParaEditView : public ShippedDriveTest {
+class ParaEditView : public ListViewTest<CFormviewParaEdit> {
  protected:
   void SetUp() override {
     ShippedDriveTest::SetUp();
     g_pAllParaTabPane = &views;
     g_pFormViewSelectPara = &views;
     g_pParaValueDialogs = &dialogs;
-    view = std::make_unique<CFormviewParaEdit>();
-    view->resize(1400, 900);
-    view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-    window = view->windowHandle();
-    list = view->TreeList();
-    ASSERT_NE(list, nullptr);
+    ShowView(1400, 900);
   }
   void TearDown() override {
-    if (list) {
-      EXPECT_EQ(list->LockViolations(), 0);
-    }
-    view.reset();
-    g_pCurMachine = nullptr;
     g_pAllParaTabPane = nullptr;
     g_pFormViewSelectPara = nullptr;
     g_pParaValueDialogs = nullptr;
-    ShippedDriveTest::TearDown();
+    ListViewTest::TearDown();
   }
   CMachine& Bind(const std::string& model, int connState = kConnOnline) {
     CMachine& drive = AddDrive(model, connState);
@@ -94,22 +69,11 @@ class ParaEditView : public ShippedDriveTest {
     view->FillParamTree(&drive, false);
     return drive;
   }
-  std::string Cell(HTREEITEM item, int column) {
-    const LPCWSTR text = list->GetItemText(item, column);
-    return text ? QString::fromUtf16(text).toStdString() : std::string("<none>");
-  }
   COLORREF Back(HTREEITEM item, int column) {
     return static_cast<COLORREF>(list->SendMessage(TLM_GETCELLBKCOLOR, item, column));
   }
   COLORREF TextColour(HTREEITEM item, int column) {
     return static_cast<COLORREF>(list->SendMessage(TLM_GETCELLTEXTCOLOR, item, column));
-  }
-  QPoint CellPoint(HTREEITEM item, int column) {
-    list->SendMessage(TVM_ENSUREVISIBLE, static_cast<WPARAM>(column), static_cast<LPARAM>(item));
-    RECT rc{};
-    rc.left = static_cast<LONG>(item);
-    EXPECT_NE(list->SendMessage(TVM_GETITEMRECT, static_cast<WPARAM>(column) << 24 | 0x80, reinterpret_cast<LPARAM>(&rc)), 0);
-    return list->viewport()->mapTo(view.get(), QPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2));
   }
   void Click(HTREEITEM item, int column) {
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, CellPoint(item, column));
@@ -123,18 +87,9 @@ class ParaEditView : public ShippedDriveTest {
     for (const char* p = text; *p; ++p) QTest::keyClick(window, *p);
   }
   const tagTreeListColumnData& ValueColumn() { return list->Data()->columns[kParaEditValueColumn]; }
-  std::vector<std::uint16_t> WrittenValues(int reg) {
-    std::vector<std::uint16_t> out;
-    for (const tagTaskItem& t : port.Tasks())
-      if (t.function == 6 && static_cast<int>(t.reg) == reg) out.push_back(t.data[0]);
-    return out;
-  }
 
   FakeMarkViews views;
   FakeValueDialogs dialogs;
-  std::unique_ptr<CFormviewParaEdit> view;
-  CTreeListCtrl* list = nullptr;
-  QWindow* window = nullptr;
 };
 
 TEST_F(ParaEditView, GroupRowsColoursAndTheHiddenGroupOnBothModels) {

@@ -5,6 +5,7 @@
 // and a committed value marked in the page and the editing view.
 #include "tests/app/model/paraedit/shipped_drive_fixture.h"
 #include "tests/app/views/view_test_app.h"
+#include "tests/app/views/parameters/list_points.h"
 
 #include "app/controls/tree_list_hosts.h"
 #include "app/controls/treelist/TreeListData.h"
@@ -78,22 +79,8 @@ class ParaTabPane : public ShippedDriveTest {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
     return page;
   }
-  // The point of the row's check box, found by hit-testing along its first column.
   QPoint CheckBoxPoint(CFormViewMould* page, HTREEITEM item) {
-    CTreeListCtrl* list = page->TreeList();
-    list->SendMessage(TVM_ENSUREVISIBLE, 0, static_cast<LPARAM>(item));
-    RECT rc{};
-    rc.left = static_cast<LONG>(item);
-    EXPECT_NE(list->SendMessage(TVM_GETITEMRECT, 0x80, reinterpret_cast<LPARAM>(&rc)), 0);
-    const int y = (rc.top + rc.bottom) / 2;
-    for (int x = 0; x < 80; ++x) {
-      TVHITTESTINFO hit{};
-      hit.pt = {x, y};
-      list->SendMessage(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-      if (hit.hItem == item && (hit.flags & TVHT_ONITEMSTATEICON)) return QPoint(x, y);
-    }
-    ADD_FAILURE() << "no check box on the row";
-    return {};
+    return ListCheckBoxPoint(page->TreeList(), item, page->TreeList()->viewport());
   }
   void ClickCheckBox(CFormViewMould* page, HTREEITEM item) {
     QTest::mouseClick(page->TreeList()->viewport(), Qt::LeftButton, Qt::NoModifier, CheckBoxPoint(page, item));
