@@ -68,15 +68,18 @@ std::vector<int> CRunParamRows::UpdateValues(int start, int count) {
   std::vector<int> changed;
   if (!m_pMachine || count <= 0) return changed;
   const int rows = StatusRowCount(*m_pMachine);
-  if (rows == 0 || start == m_pMachine->GetStatusAddress(0)) return changed;
+  if (rows == 0) return changed;
   int first = -1;
-  for (int r = 1; r < rows; ++r)
-    if (m_pMachine->GetStatusAddress(r) == start) {
+  for (int r = 0; r < rows; ++r)
+    if (m_pMachine->GetStatusAddress(r) > 0 && m_pMachine->GetStatusAddress(r) == start) {
       first = r;
       break;
     }
   if (first < 0) return changed;
   const int last = std::min(first + count, rows) - 1;
+  // A table whose rows share one read block is read in one run from the state word on: the
+  // rows after it are in that read. The state word alone changes no row.
+  first = std::max(first, 1);
   for (std::size_t k = 0; k < m_rows.size(); ++k) {
     tagRunParamRow& row = m_rows[k];
     if (row.statusRow < first || row.statusRow > last) continue;

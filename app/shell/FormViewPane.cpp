@@ -7,6 +7,7 @@
 #include "app/views/history/FormviewAlarmHandle.h"
 #include "app/views/status/FormviewAlarm.h"
 #include "app/views/status/FormviewStatus.h"
+#include "app/views/status/FormviewUnit.h"
 #include "platform/profile.h"
 
 #include <QTabBar>
@@ -27,6 +28,7 @@ constexpr int kAlarmTab = 0;
 constexpr int kStatusTab = 2;
 constexpr int kStatusHistoryTab = 3;
 constexpr int kAlarmHandleTab = 5;
+constexpr int kUnitTab = 6;
 
 bool ValidTab(int tab) { return tab >= 0 && tab < kStatusTabCount; }
 
@@ -59,6 +61,7 @@ CFormViewPane::CFormViewPane(QWidget* parent) : QTabWidget(parent) {
   SetTabView(kStatusTab, new CFormviewStatus);
   SetTabView(kStatusHistoryTab, new CFormViewHistoryStatus);
   SetTabView(kAlarmHandleTab, new CFormviewAlarmHandle);
+  SetTabView(kUnitTab, new CFormviewUnit);
   for (int t = 0; t < kStatusTabCount; ++t)
     if (const StatusTabViewFactory& make = TabViewFactories()[static_cast<std::size_t>(t)]) SetTabView(t, make());
   RestoreStatusTabs();

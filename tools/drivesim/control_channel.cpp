@@ -135,6 +135,13 @@ std::string Apply(SimDrive& d, const std::string& word, const Command& c) {
       words[i] = static_cast<std::uint16_t>(v);
     }
     d.drive->SetAlarmHandle(words);
+  } else if (word == "unitfault") {
+    if (!d.drive->Profile().zq5500) return "unit faults are set on the ZQ5500 only";
+    long unit = 0;
+    if (c.args.size() != 2 || !ToNumber(c.args[0], 1, kZq5500Units, &unit) || !ToNumber(c.args[1], 0, 0xFFFF, &v)) {
+      return "expected a unit from 1 to 36 and a word from 0 to 65535";
+    }
+    d.drive->SetUnitFault(static_cast<int>(unit - 1), static_cast<std::uint16_t>(v));
   } else if (word == "clear") {
     if (!c.args.empty()) return "expected nothing";
     const std::uint64_t seen = p.requests;
@@ -187,6 +194,7 @@ const char* ControlHelp() {
          "  <target> trip <code>           the drive trips with fault code (state 4)\n"
          "  <target> reset                 clear the drive's fault\n"
          "  <target> alarm <w0> [w1 w2 w3] ZQ5500 alarm-handling words\n"
+         "  <target> unitfault <k> <word>  ZQ5500 unit k (1-36: A1..A12, B1.., C12) reports fault bits\n"
          "  <target> clear                 every injected fault off\n"
          "  <target> get <reg> [count]     print register values\n"
          "  <target> set <reg> <value>     store a value without any check\n"

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "tools/drivesim/zq5500_registers.h"
 
 namespace drivesim {
 namespace {
@@ -261,7 +260,28 @@ void Drive::PublishStatus(double tMs) {
       for (std::uint16_t i = 1; i < 4; ++i) m_map.Set(static_cast<std::uint16_t>(base + i), 0);
     }
   }
-  if (m_profile.zq5500) UpdateZq5500Units(m_map, Moving(), m_temperature, tMs);
+  if (m_profile.zq5500) UpdateZq5500Units(m_map, Moving(), m_temperature, tMs, m_unitFaults.data());
+  if (!m_profile.unitParameters.empty()) PublishUnitParameters(tMs);
+}
+
+// The six power units of a ZQ850 share the drive's load: each reports the drive's current, its
+// DC link, its heatsink a little warmer than the one before, and its state.
+void Drive::PublishUnitParameters(double tMs) {
+  const double current = LiveValueAt(LiveValue::OutputCurrent, tMs);
+  const bool fanOn = Moving() || m_temperature > 45;
+  for (const UnitParameter& u : m_profile.unitParameters) {
+    double v = 0;
+    switch (u.what) {
+      case UnitQuantity::Current: v = current; break;
+      case UnitQuantity::Voltage: v = m_profile.dcBusVoltage - 0.2 * current + u.unit; break;
+      case UnitQuantity::Temperature: v = m_temperature + u.unit; break;
+      case UnitQuantity::State: v = m_state == kFaulted ? kUnitFault : Moving() ? kUnitRunning : kUnitReady; break;
+      case UnitQuantity::FaultWord: v = m_state == kFaulted ? 1 : 0; break;
+      case UnitQuantity::Fan: v = fanOn ? 1 : 0; break;
+      case UnitQuantity::FanSpeed: v = fanOn ? 2800 : 0; break;
+    }
+    m_map.Set(static_cast<std::uint16_t>(u.reg), Encode(u.reg, v));
+  }
 }
 
 void Drive::WriteFaultRecord() {
@@ -306,6 +326,12 @@ void Drive::ResetFault() {
 
 void Drive::SetAlarmHandle(const std::uint16_t words[4]) {
   for (std::uint16_t i = 0; i < 4; ++i) m_map.Set(static_cast<std::uint16_t>(kZq5500AlarmHandle + i), words[i]);
+}
+
+void Drive::SetUnitFault(int k, std::uint16_t word) {
+  if (k < 0 || k >= kZq5500Units) return;
+  m_unitFaults[static_cast<std::size_t>(k)] = word;
+  PublishStatus(static_cast<double>(m_lastMs));
 }
 
 std::uint16_t Drive::Sample(std::uint16_t signal, double tMs) const {

@@ -3,6 +3,7 @@
 // to run, live values that follow it, faults, and the oscilloscope's handshake. Callers pass
 // the time in; the drive never reads a clock or sleeps, and takes no lock (the simulator
 // serialises access).
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "tools/drivesim/drive_profile.h"
 #include "tools/drivesim/oscilloscope.h"
 #include "tools/drivesim/register_map.h"
+#include "tools/drivesim/zq5500_registers.h"
 
 namespace drivesim {
 
@@ -53,6 +55,8 @@ class Drive {
   void ResetFault();
   // ZQ5500 alarm handling: the four alarm-handle words.
   void SetAlarmHandle(const std::uint16_t words[4]);
+  // ZQ5500: the fault bits unit k (0-35) reports until they are set again.
+  void SetUnitFault(int k, std::uint16_t word);
 
   std::uint16_t StateWord() const { return m_state; }
   double Frequency() const { return m_frequency; }  // signed: negative in reverse
@@ -80,7 +84,7 @@ class Drive {
   std::uint16_t Encode(int reg, double value) const;
   void PublishStatus(double tMs);
   void WriteFaultRecord();
-  void FillUnitBlock();
+  void PublishUnitParameters(double tMs);
 
   DriveProfile m_profile;
   RegisterMap m_map;
@@ -92,6 +96,7 @@ class Drive {
   int m_direction = 1;
   double m_frequency = 0;     // Hz, signed
   double m_temperature = 35;  // °C
+  std::array<std::uint16_t, kZq5500Units> m_unitFaults{};
   std::int64_t m_lastMs;
 };
 

@@ -87,6 +87,18 @@ struct SignalSpec {
   int source = -1;         // the live register whose value it samples (-1: a test pattern)
 };
 
+// What a power-unit parameter of a ZQ850 or ZQ850RECTIFIER (group 18) reports, from its name.
+enum class UnitQuantity : std::uint8_t { Current, Voltage, Temperature, State, FaultWord, Fan, FanSpeed };
+
+// Values of a UnitQuantity::State parameter.
+enum UnitStateValue : std::uint16_t { kUnitReady = 0, kUnitRunning = 1, kUnitFault = 2 };
+
+struct UnitParameter {
+  int reg = -1;
+  UnitQuantity what = UnitQuantity::Current;
+  int unit = 0;  // the unit's number in its name (0 when it has none)
+};
+
 struct DriveProfile {
   std::string model;
   bool zq5500 = false;
@@ -108,6 +120,7 @@ struct DriveProfile {
   std::vector<StatusBit> statusBits;
   OscilloRegisters osc;
   std::vector<SignalSpec> signals;
+  std::vector<UnitParameter> unitParameters;  // ZQ850 and ZQ850RECTIFIER group 18
 
   double maxFrequency = 50.0;     // Hz
   double rampSeconds = 5.0;       // 0 to maximum frequency and back

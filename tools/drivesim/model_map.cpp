@@ -163,6 +163,27 @@ void AssignParameterRole(DriveProfile& p, int reg, const tagFunCode& f) {
   }
 }
 
+// What a power-unit parameter reports, from its name ("Unit 3 heatsink temperature"); none
+// for a parameter that stands still.
+std::optional<UnitQuantity> UnitQuantityOf(const std::string& name) {
+  const std::string n = Lower(name);
+  if (Has(n, "fan")) return Has(n, "speed") ? UnitQuantity::FanSpeed : UnitQuantity::Fan;
+  if (Has(n, "fault")) return UnitQuantity::FaultWord;
+  if (Has(n, "state")) return UnitQuantity::State;
+  if (Has(n, "temperature")) return UnitQuantity::Temperature;
+  if (Has(n, "current")) return UnitQuantity::Current;
+  if (Has(n, "voltage")) return UnitQuantity::Voltage;
+  return std::nullopt;
+}
+
+int UnitNumberOf(const std::string& name) {
+  const std::string n = Lower(name);
+  const std::size_t at = n.find("unit ");
+  return at == std::string::npos ? 0 : std::atoi(n.c_str() + at + 5);
+}
+
+constexpr int kUnitParameterGroup = 18;
+
 std::mutex g_loadLock;
 bool g_loaded = false;
 std::string g_loadError;
@@ -248,6 +269,15 @@ DriveModel MapModelTables(const tagMachineListItem& item, const tagModelTables& 
   };
   for (const tagFunGroup& g : t.groups) {
     for (int i = 0; i < g.count; ++i) addParameter(g.entries[i]);
+  }
+  if (item.model == "ZQ850" || item.model == "ZQ850RECTIFIER") {
+    const tagFunGroup& units = t.groups[kUnitParameterGroup];
+    for (int i = 0; i < units.count; ++i) {
+      const tagFunCode& f = units.entries[i];
+      const int reg = Column(link, f.comRegister, f.ethRegister);
+      if (reg < 0 || reg > 0xFFFF) continue;
+      if (std::optional<UnitQuantity> q = UnitQuantityOf(f.name)) p.unitParameters.push_back({reg, *q, UnitNumberOf(f.name)});
+    }
   }
   for (int i = 0; i < t.special.count; ++i) {
     const tagFunCode& f = t.special.entries[i];

@@ -43,7 +43,8 @@ void DefineZq5500Registers(RegisterMap& map) {
   }
 }
 
-void UpdateZq5500Units(RegisterMap& map, bool running, double temperature, double tMs) {
+void UpdateZq5500Units(RegisterMap& map, bool running, double temperature, double tMs,
+                       const std::uint16_t faults[kZq5500Units]) {
   const std::uint16_t all = (1u << kPositions) - 1;
   map.Set(kZq5500UnitFirst, running ? 1 : 0);
   for (int g = 0; g < kGroups; ++g) map.Set(static_cast<std::uint16_t>(kZq5500UnitFirst + 1 + g), running ? all : 0);
@@ -51,7 +52,7 @@ void UpdateZq5500Units(RegisterMap& map, bool running, double temperature, doubl
     const double cellVolts = 650.0 + 4.0 * std::sin(tMs / 700.0 + i);
     map.Set(static_cast<std::uint16_t>(kTenthsValues + i), static_cast<std::uint16_t>(std::lround(cellVolts * 10)));
     map.Set(static_cast<std::uint16_t>(kWholeValues + i), static_cast<std::uint16_t>(std::lround(temperature + i % 3)));
-    map.Set(static_cast<std::uint16_t>(kFaultWords + i), 0);
+    map.Set(static_cast<std::uint16_t>(kFaultWords + i), faults[i]);
   }
   map.Set(kZq5500RunState, running ? 1 : 0);
   map.Set(static_cast<std::uint16_t>(kZq5500RunState + 1), 0);

@@ -4,6 +4,7 @@
 #include "app/controls/panel_background.h"
 #include "app/controls/translate_dialog.h"
 #include "app/controls/tree_list_hosts.h"
+#include "app/model/alarm_handle.h"
 #include "app/model/control_commands.h"
 #include "app/model/control_panel.h"
 #include "app/model/language_text.h"
@@ -11,6 +12,7 @@
 #include "app/model/machine_list.h"
 #include "app/model/param_transfer_services.h"
 #include "app/model/param_values.h"
+#include "app/model/unit_rows.h"
 #include "app/shell/DlgSetCommu.h"
 #include "app/shell/drive_dispatch.h"
 #include "app/shell/shell_message.h"
@@ -350,6 +352,20 @@ void CViewControl::UpdateCabinetList() {
 
 void CViewControl::SetRunStateText(const std::string& text) { SetText(1216, text); }
 
+void CViewControl::SetUnitStateText(const std::string& text) {
+  QLabel* label = Label(1217);
+  const QString t = QString::fromStdString(text);
+  if (!label || label->text() == t) return;
+  label->setText(t);
+  label->update();
+}
+
+void CViewControl::SetAlarmStateText(const std::string& text, bool alarm) {
+  m_bAlarm = alarm;
+  SetText(1218, text);
+  Label(1218)->setStyleSheet(m_bAlarm ? "color: red" : "");
+}
+
 void CViewControl::OnDriveListClick(bool onItem) {
   if (onItem) {
     UpdateLinkPanel();
@@ -362,18 +378,14 @@ void CViewControl::RefreshUnitLabels() {
   CMachine* d = m_pMachine;
   if (d->m_connState.load() == kConnOnline) {
     SetText(1216, GetLangText("IDS_CMainFrame_str32") + d->GetRunStateText());
-    const int unit = d->m_unitSummary[0].load();
-    SetText(1217, GetLangText(unit == 0 ? "IDS_CFormviewUnit_str7" : unit == 1 ? "IDS_CFormviewUnit_str8"
-                                                                                : "IDS_CFormviewUnit_str9"));
-    m_bAlarm = d->m_alarmHandle[0].load() != 0;
-    SetText(1218, GetLangText(m_bAlarm ? "IDS_CFormviewAlarmHandle_str8" : "IDS_CFormviewAlarmHandle_str9"));
+    SetUnitStateText(UnitStateLabel(*d));
+    const tagAlarmLabel alarm = AlarmHandleLabel(*d);
+    SetAlarmStateText(alarm.text, alarm.alarm);
   } else {
     SetText(1216, GetLangText("IDS_CMainFrame_str32"));
-    SetText(1217, GetLangText("IDS_CFormviewUnit_str9"));
-    SetText(1218, GetLangText("IDD326_1218"));
-    m_bAlarm = false;
+    SetUnitStateText(GetLangText("IDS_CFormviewUnit_str9"));
+    SetAlarmStateText(GetLangText("IDD326_1218"), false);
   }
-  Label(1218)->setStyleSheet(m_bAlarm ? "color: red" : "");
 }
 
 void CViewControl::OnRefCodeChange() {

@@ -35,6 +35,9 @@ class CViewControl : public WinMessageHost<QWidget>, public IViewControl {
   bool HasOpenProgressDialog() override { return false; }
   void AdvanceProgress(LPARAM) override {}
   void SetRunStateText(const std::string& text) override;
+  // Label 1217, rewritten only when its text changes.
+  void SetUnitStateText(const std::string& text) override;
+  void SetAlarmStateText(const std::string& text, bool alarm) override;
   void SetControlChannelIndex(int value) override;
   void SetMachine(CMachine* drive) override;
   void RebuildMachineTree() override;

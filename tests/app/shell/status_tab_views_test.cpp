@@ -1,8 +1,10 @@
-// The status pane holds the live alarm view in tab 0 and the drive status view in tab 2, each
-// published as its view for the drive messages while the frame exists.
+// The status pane holds the live alarm view in tab 0, the drive status view in tab 2 and the
+// power-unit view in tab 6, each published as its view for the drive messages while the frame
+// exists.
 #include "app/shell/FormViewPane.h"
 #include "app/views/status/FormviewAlarm.h"
 #include "app/views/status/FormviewStatus.h"
+#include "app/views/status/FormviewUnit.h"
 #include "main_frame_fixture.h"
 
 namespace {
@@ -23,6 +25,17 @@ TEST_F(StatusTabViewsTest, TabsZeroAndTwoHoldTheStatusViews) {
   frame.reset();
   EXPECT_EQ(g_pFormviewAlarm, nullptr);
   EXPECT_EQ(g_pFormviewStatus, nullptr);
+}
+
+TEST_F(StatusTabViewsTest, TabSixHoldsThePowerUnitView) {
+  Frame();
+  ASSERT_NE(g_pFormViewPane, nullptr);
+  auto* unit = dynamic_cast<CFormviewUnit*>(g_pFormViewPane->TabView(6));
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(g_pFormViewPane->widget(6), unit);
+  EXPECT_EQ(g_pFormviewUnit, unit);
+  frame.reset();
+  EXPECT_EQ(g_pFormviewUnit, nullptr);
 }
 
 }  // namespace

@@ -180,6 +180,46 @@ TEST_F(Tables, Zq5500CodedFaultParametersAndUnitRegisters) {
   ASSERT_EQ(d.Read(4328, 4, &v), 0);
   EXPECT_EQ(v, (std::vector<std::uint16_t>{3, 0, 0, 1}));
   EXPECT_EQ(d.Write(0x2001, {0x0205}, 0), 0);
+  // Unit B2 (the 14th) reports the fault bits it was given, through every later update.
+  d.SetUnitFault(13, 0x0005);
+  d.Advance(500);
+  ASSERT_EQ(d.Read(4256 + 12, 3, &v), 0);
+  EXPECT_EQ(v, (std::vector<std::uint16_t>{0, 5, 0}));
+}
+
+TEST_F(Tables, Zq850PowerUnitParametersFollowTheDrive) {
+  const struct {
+    int index;
+    const char* name;
+    int scale;
+  } codes[] = {{0, "Unit 1 output current", 10}, {1, "Unit 1 DC voltage", 1},  {2, "Unit 1 heatsink temperature", 10},
+               {5, "Unit 1 state", 1},           {6, "Unit 1 fault word", 1},  {8, "Unit 1 fan speed", 1},
+               {9, "Unit 1 position", 1},        {12, "Unit 2 heatsink temperature", 10}};
+  for (const auto& c : codes) AddCode(18, c.index, c.name, "0", "0", "65535", c.scale, 2, 1, 0, 65535);
+  item.model = "ZQ850";
+  DriveModel m = MapModelTables(item, t, LinkKind::Serial, "");
+  ASSERT_EQ(m.profile.unitParameters.size(), 7u);  // the position stands still
+  Drive d(m.profile, m.map, 0);
+  auto value = [&](int index) {
+    std::vector<std::uint16_t> v;
+    EXPECT_EQ(d.Read(static_cast<std::uint32_t>(18 << 8 | index), 1, &v), 0);
+    return v.empty() ? -1 : v[0];
+  };
+  EXPECT_EQ(value(5), kUnitReady);
+  EXPECT_EQ(value(0), 0);
+  EXPECT_EQ(value(8), 0);
+  EXPECT_EQ(value(12) - value(2), 10);  // one degree warmer, in tenths
+  ASSERT_EQ(d.Write(0x2000, {kCmdForwardRun}, 0), 0);
+  d.Advance(2000);
+  EXPECT_EQ(value(5), kUnitRunning);
+  EXPECT_GT(value(0), 0);
+  EXPECT_EQ(value(8), 2800);
+  d.Trip(3, 2500);
+  EXPECT_EQ(value(5), kUnitFault);
+  EXPECT_EQ(value(6), 1);
+  d.ResetFault();
+  EXPECT_EQ(value(5), kUnitReady);
+  EXPECT_EQ(value(9), 0);
 }
 
 }  // namespace

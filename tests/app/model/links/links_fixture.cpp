@@ -140,10 +140,14 @@ void RecordingPort::Clear() {
 
 // ---- LinkTest ----
 
-void LinkTest::SetUpTestSuite() {
+void LinkTest::SetUpTestSuite() { LoadProgramFolder(BinDir()); }
+
+std::string LinkTest::BinFolder() { return BinDir(); }
+
+void LinkTest::LoadProgramFolder(const std::string& folder) {
   setenv("TZ", "UTC", 1);
   tzset();
-  SetAppFolder(BinDir());
+  SetAppFolder(folder);
   LoadLanguageList();
   SelectLanguage("EN");
   g_strNoValue = GetLangText("IDS_CKeloVantixApp_str2");
@@ -213,7 +217,8 @@ void LinkTest::TearDown() {
 void LinkTest::StartSim(const std::string& model, const std::string& stations, const std::string& udp, bool timing) {
   port = drivesim_test::FreeUdpPortPair();
   ASSERT_GT(port, 0);
-  std::vector<std::string> args{"--model", model, "--database", BinDir() + "/Database", "--rtu", "--station", stations,
+  // The simulator serves the tables the program side loaded.
+  std::vector<std::string> args{"--model", model, "--database", g_strAppDir + "Database", "--rtu", "--station", stations,
                                 "--udp", udp, "--port", std::to_string(port)};
   if (!timing) args.push_back("--no-timing");
   std::string error;

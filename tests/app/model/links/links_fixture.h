@@ -127,6 +127,10 @@ class LinkTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite();
   static void TearDownTestSuite();
+  // The bin folder of the build, and the loading of a program folder's language and tables
+  // (the bin folder for every suite that does not bring tables of its own).
+  static std::string BinFolder();
+  static void LoadProgramFolder(const std::string& folder);
   void SetUp() override;
   void TearDown() override;
 

@@ -82,14 +82,18 @@ TEST_F(RunParamRowsTest, AReadLandsInTheRowsOfItsStatusRows) {
   EXPECT_EQ(rows.UpdateValues(0x1005, 3), (std::vector<int>{3, 4, 5}));
   EXPECT_EQ(Dump(rows), (Lines{"1|S1|U1|", "2|S2|U2|", "4|S4|U4|", "5|S5|U5|105", "6|S6|U6|106",
                                "7|S7|U7|107", "8|S8|U8|", "9|S9|U9|"}));
-  // Unchanged values are not rewritten; the state word's read, unknown registers and a count
-  // past the table change nothing beyond the table.
+  // Unchanged values are not rewritten; the state word read alone, unknown registers and a
+  // count past the table change nothing beyond the table.
   EXPECT_TRUE(rows.UpdateValues(0x1005, 3).empty());
-  EXPECT_TRUE(rows.UpdateValues(0x1000, 10).empty());
+  EXPECT_TRUE(rows.UpdateValues(0x1000, 1).empty());
   EXPECT_TRUE(rows.UpdateValues(0x1003, 2).empty());
   EXPECT_TRUE(rows.UpdateValues(0x2000, 2).empty());
   EXPECT_EQ(rows.UpdateValues(0x1008, 500), (std::vector<int>{6, 7}));
   EXPECT_EQ(rows.Rows().back().value, "109");
+  // A table of one read block is read in one run from the state word on: the rows after it
+  // take their values from that read.
+  EXPECT_EQ(rows.UpdateValues(0x1000, 10), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(rows.Rows().front().value, "101");
 }
 
 TEST_F(RunParamRowsTest, LinkStatesOtherThanOnlineShowTheNoValueText) {

@@ -35,7 +35,7 @@ class FakeControl : public IViewControl {
  public:
   explicit FakeControl(std::vector<std::string>& log) : m_log(log) { g_pViewControl = this; }
   ~FakeControl() override { g_pViewControl = nullptr; }
-  CMachine* GetMachine() override { return nullptr; }
+  CMachine* GetMachine() override { return drive; }
   bool HasOpenProgressDialog() override { return false; }
   void AdvanceProgress(LPARAM) override {}
   void SetRunStateText(const std::string& t) override { m_log.push_back("1216=" + t); }
@@ -47,6 +47,8 @@ class FakeControl : public IViewControl {
   void SetMachine(CMachine*) override {}
   void RebuildMachineTree() override {}
   void UpdateCabinetList() override {}
+
+  CMachine* drive = nullptr;  // the drive the panel shows
 
  private:
   std::vector<std::string>& m_log;
