@@ -16,12 +16,6 @@ namespace {
 
 QString Qs(const std::string& s) { return QString::fromStdString(s); }
 
-QLineEdit* NumberedEdit(QWidget* parent, int id) {
-  auto* edit = new QLineEdit(parent);
-  edit->setProperty(kCtrlIdProperty, id);
-  return edit;
-}
-
 QLabel* NumberedLabel(QWidget* parent, int id, const char* text) {
   auto* label = new QLabel(text, parent);
   label->setProperty(kCtrlIdProperty, id);
@@ -66,16 +60,7 @@ CDlgHex::CDlgHex(QWidget* parent) : QDialog(parent) {
   fields->addWidget(NumberedLabel(this, 1192, "(new value)"), 1, 4);
   fields->addWidget(NumberedLabel(this, 1193, "(value)"), 0, 4);
 
-  m_pOk = new QPushButton("OK", this);
-  m_pOk->setProperty(kCtrlIdProperty, 1);
-  m_pOk->setDefault(true);
-  auto* cancel = new QPushButton("Cancel", this);
-  cancel->setProperty(kCtrlIdProperty, 2);
-  cancel->setAutoDefault(false);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(m_pOk);
-  buttons->addWidget(cancel);
+  QBoxLayout* buttons = OkCancelRow(this, &m_pOk);
   auto* all = new QVBoxLayout(this);
   all->addLayout(grid);
   all->addLayout(fields);
@@ -85,7 +70,6 @@ CDlgHex::CDlgHex(QWidget* parent) : QDialog(parent) {
   connect(m_editNewDec, &QLineEdit::textEdited, this, [this] { OnEnChangeDec(); });
   connect(m_editNewHex, &QLineEdit::textEdited, this, [this] { OnEnChangeHex(); });
   connect(m_pOk, &QPushButton::clicked, this, &CDlgHex::OnBnClickedOk);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void CDlgHex::SetValue(std::uint16_t raw, const std::string& model, const std::string& version, int code) {

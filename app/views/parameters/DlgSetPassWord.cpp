@@ -4,6 +4,7 @@
 #include "app/model/drive_password.h"
 #include "app/model/language_text.h"
 #include "app/shell/shell_message.h"
+#include "app/views/parameters/value_bits.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -18,8 +19,7 @@ namespace {
 QString Qs(const std::string& s) { return QString::fromStdString(s); }
 
 QLineEdit* PasswordField(QWidget* parent, int id) {
-  auto* edit = new QLineEdit(parent);
-  edit->setProperty(kCtrlIdProperty, id);
+  QLineEdit* edit = NumberedEdit(parent, id);
   edit->setEchoMode(QLineEdit::Password);
   edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
   return edit;
@@ -36,20 +36,12 @@ CDlgSetPassWord::CDlgSetPassWord(QWidget* parent) : QDialog(parent) {
   label1->setProperty(kCtrlIdProperty, 1213);
   auto* label2 = new QLabel(this);
   label2->setProperty(kCtrlIdProperty, 1214);
-  m_pOk = new QPushButton(this);
-  m_pOk->setProperty(kCtrlIdProperty, 1);
-  m_pOk->setDefault(true);
-  auto* cancel = new QPushButton(this);
-  cancel->setProperty(kCtrlIdProperty, 2);
-  cancel->setAutoDefault(false);
+  QPushButton* cancel = nullptr;
+  QBoxLayout* buttons = OkCancelRow(this, &m_pOk, &cancel);
 
   auto* form = new QFormLayout;
   form->addRow(label1, m_editPassword);
   form->addRow(label2, m_editConfirm);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(m_pOk);
-  buttons->addWidget(cancel);
   auto* all = new QVBoxLayout(this);
   all->addLayout(form);
   all->addLayout(buttons);
@@ -62,7 +54,6 @@ CDlgSetPassWord::CDlgSetPassWord(QWidget* parent) : QDialog(parent) {
   TranslateDialog(this, IDD);
 
   connect(m_pOk, &QPushButton::clicked, this, &CDlgSetPassWord::OnBnClickedOk);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 // The entries do not outlive the dialog.

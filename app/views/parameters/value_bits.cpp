@@ -2,7 +2,10 @@
 
 #include "app/controls/translate_dialog.h"
 
+#include <QDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 
 const std::array<int, 16> kNewBitIds = {1154, 1153, 1150, 1149, 1148, 1147, 1146, 1145,
@@ -38,4 +41,27 @@ QValidator::State CWordValidator::validate(QString& input, int&) const {
   }
   if (m_code.isSigned && input == "-") return Intermediate;
   return WordFromDecimal(m_code, input.toStdString()) ? Acceptable : Invalid;
+}
+
+QBoxLayout* OkCancelRow(QDialog* dialog, QPushButton** ok, QPushButton** cancelOut) {
+  auto* okButton = new QPushButton("OK", dialog);
+  okButton->setProperty(kCtrlIdProperty, 1);
+  okButton->setDefault(true);
+  auto* cancel = new QPushButton("Cancel", dialog);
+  cancel->setProperty(kCtrlIdProperty, 2);
+  cancel->setAutoDefault(false);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(okButton);
+  row->addWidget(cancel);
+  *ok = okButton;
+  if (cancelOut) *cancelOut = cancel;
+  return row;
+}
+
+QLineEdit* NumberedEdit(QWidget* parent, int id) {
+  auto* edit = new QLineEdit(parent);
+  edit->setProperty(kCtrlIdProperty, id);
+  return edit;
 }

@@ -11,7 +11,10 @@
 #include <cstdint>
 #include <functional>
 
+class QBoxLayout;
+class QDialog;
 class QGridLayout;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -43,3 +46,9 @@ class CWordValidator : public QValidator {
   bool m_hex;
   tagRadixCode m_code;
 };
+
+// The OK (control 1) and Cancel (2) buttons at the right of a row; OK is the default button,
+// Cancel rejects the dialog.
+QBoxLayout* OkCancelRow(QDialog* dialog, QPushButton** ok, QPushButton** cancel = nullptr);
+// An edit control numbered with its control id.
+QLineEdit* NumberedEdit(QWidget* parent, int id);

@@ -10,6 +10,7 @@
 #include "app/shell/shell_message.h"
 #include "app/views/parameters/DlgFindCode.h"
 #include "app/views/parameters/DlgHex.h"
+#include "app/views/parameters/DlgSetHex.h"
 #include "app/views/parameters/DlgSetPassWord.h"
 #include "app/views/parameters/para_value_dialogs.h"
 
@@ -202,6 +203,55 @@ TEST_F(ValueDialogsView, PasswordEntriesAboveTheWordAreRefused) {
   dlg.OnBnClickedOk();
   EXPECT_EQ(shown.back(), GetLangText("IDS_CDlgSetPassWord_str5"));
   EXPECT_EQ(dlg.result(), 0);
+}
+
+TEST_F(ValueDialogsView, ValueEntryKeepsItsRangeAndItsKeyRules) {
+  // Decimal mode: bits and hexadecimal field off; a second point and a minus after the first
+  // character are swallowed; the range has a margin of 0.00001.
+  CDlgSetHex dec;
+  dec.m_nKind = 1;
+  dec.m_dMin = -10;
+  dec.m_dMax = 10;
+  ModalDriver modal;
+  modal.Expect<CDlgSetHex>([&](CDlgSetHex* d) {
+    EXPECT_FALSE(d->HexEdit()->isEnabled());
+    for (int bit = 0; bit < 16; ++bit) EXPECT_FALSE(d->Bit(bit)->isEnabled());
+    EXPECT_EQ(d->DecEdit()->text(), "0");
+    TypeInto(d->DecEdit(), ".5");
+    EXPECT_EQ(d->DecEdit()->text(), "5") << "a point may not come first";
+    TypeInto(d->DecEdit(), "1-0.0.0002");
+    EXPECT_EQ(d->DecEdit()->text(), "10.00002");
+    QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(shown, std::vector<std::string>{GetLangText("IDS_CDlgHex_str2")});
+    TypeInto(d->DecEdit(), "10.000005");
+    QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+  });
+  ASSERT_EQ(dec.exec(), QDialog::Accepted);
+  EXPECT_EQ(dec.GetText(), "10.000005");
+
+  // Hexadecimal mode: the value is built bit by bit or typed in either form.
+  CDlgSetHex hex;
+  hex.m_nKind = 2;
+  hex.m_dMin = 0;
+  hex.m_dMax = 65535;
+  modal.Expect<CDlgSetHex>([&](CDlgSetHex* d) {
+    EXPECT_TRUE(d->HexEdit()->isEnabled());
+    QTest::mouseClick(d->Bit(15), Qt::LeftButton);
+    QTest::mouseClick(d->Bit(0), Qt::LeftButton);
+    EXPECT_EQ(d->DecEdit()->text(), "32769");
+    EXPECT_EQ(d->HexEdit()->text(), "8001");
+    TypeInto(d->HexEdit(), "ff");
+    EXPECT_EQ(d->HexEdit()->text(), "FF");
+    EXPECT_EQ(d->DecEdit()->text(), "255");
+    EXPECT_EQ(d->Bit(7)->text(), "1");
+    EXPECT_EQ(d->Bit(15)->text(), "0");
+    TypeInto(d->DecEdit(), "70000");
+    EXPECT_EQ(d->DecEdit()->text(), "7000");
+    EXPECT_EQ(d->HexEdit()->text(), "1B58");
+    QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+  });
+  ASSERT_EQ(hex.exec(), QDialog::Accepted);
+  EXPECT_EQ(hex.GetText(), "7000");
 }
 
 }  // namespace
