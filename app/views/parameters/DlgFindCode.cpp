@@ -29,7 +29,6 @@ W* Numbered(W* widget, int id) {
 CDlgFindCode::CDlgFindCode(QWidget* parent, std::function<void()> bringForward)
     : QDialog(parent), m_bringForward(std::move(bringForward)) {
   setObjectName("CDlgFindCode");
-  setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
   setProperty(kDialogIdProperty, IDD);
   setWindowTitle("Find function code");
@@ -41,7 +40,7 @@ CDlgFindCode::CDlgFindCode(QWidget* parent, std::function<void()> bringForward)
   m_pDown->setChecked(true);
   m_pFindNext = Numbered(new QPushButton("Find next", this), IDC_FIND_NEXT);
   m_pFindNext->setDefault(true);
-  auto* cancel = Numbered(new QPushButton("Cancel", this), 2);
+  m_pCancel = Numbered(new QPushButton("Cancel", this), 2);
 
   auto* radios = new QHBoxLayout(direction);
   radios->addWidget(m_pUp);
@@ -54,14 +53,14 @@ CDlgFindCode::CDlgFindCode(QWidget* parent, std::function<void()> bringForward)
   left->addWidget(direction);
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(m_pFindNext);
-  buttons->addWidget(cancel);
+  buttons->addWidget(m_pCancel);
   buttons->addStretch(1);
   auto* all = new QHBoxLayout(this);
   all->addLayout(left, 1);
   all->addLayout(buttons);
 
   connect(m_pFindNext, &QPushButton::clicked, this, &CDlgFindCode::OnFindNext);
-  connect(cancel, &QPushButton::clicked, this, &CDlgFindCode::OnCancel);
+  connect(m_pCancel, &QPushButton::clicked, this, &CDlgFindCode::OnCancel);
   TranslateDialog(this, IDD);
 }
 
@@ -75,7 +74,12 @@ void CDlgFindCode::OnFindNext() {
   activateWindow();
 }
 
-void CDlgFindCode::OnCancel() { close(); }
+// Escape, Cancel and the window's close button end here; the owner's guarded pointer then reads
+// null and the next find makes a new dialog.
+void CDlgFindCode::OnCancel() {
+  QDialog::reject();
+  deleteLater();
+}
 
 void BringEditingViewForward(QWidget* main) {
   auto* frame = qobject_cast<CMainFrame*>(main);
@@ -87,5 +91,6 @@ void BringEditingViewForward(QWidget* main) {
     pane->setCurrentIndex(0);
   }
   if (frame->ProjectPane()) frame->ProjectPane()->SelectParameterListNode();
-  if (pane->currentIndex() >= 2) pane->setCurrentIndex(0);
+  // The search's result must be seen: the editing view's tab comes forward from any other.
+  if (pane->currentIndex() != 0) pane->setCurrentIndex(0);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The modeless find dialog of the function codes: a keyword and a direction. Each press of the
 // find button (or Enter) brings the parameter editing view forward and moves its caret to the
-// next matching row; Cancel closes the dialog, which then deletes itself.
+// next matching row; Cancel (or Escape, or closing the window) hides the dialog and deletes it.
 #include <QDialog>
 
 #include <functional>
@@ -35,6 +35,7 @@ class CDlgFindCode : public QDialog {
   QRadioButton* UpButton() const { return m_pUp; }
   QRadioButton* DownButton() const { return m_pDown; }
   QPushButton* FindNextButton() const { return m_pFindNext; }
+  QPushButton* CancelButton() const { return m_pCancel; }
 
   void accept() override { OnFindNext(); }
   void reject() override { OnCancel(); }
@@ -45,6 +46,7 @@ class CDlgFindCode : public QDialog {
   QRadioButton* m_pUp = nullptr;
   QRadioButton* m_pDown = nullptr;
   QPushButton* m_pFindNext = nullptr;
+  QPushButton* m_pCancel = nullptr;
 };
 
 // The editing view in front: its document window active, the project tree's parameter-list
