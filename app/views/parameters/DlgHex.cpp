@@ -16,12 +16,6 @@ namespace {
 
 QString Qs(const std::string& s) { return QString::fromStdString(s); }
 
-QLabel* NumberedLabel(QWidget* parent, int id, const char* text) {
-  auto* label = new QLabel(text, parent);
-  label->setProperty(kCtrlIdProperty, id);
-  return label;
-}
-
 void Relabel(QWidget* widget, const char* key) {
   const std::string text = GetLangText(key);
   if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(Qs(text));

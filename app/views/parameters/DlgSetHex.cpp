@@ -22,12 +22,6 @@ const QRegularExpression kDecimalText("-?[0-9]*|(-|-?[0-9]+)\\.[0-9]*");
 // A text the range check can read: at least one digit.
 const QRegularExpression kNumberText(QRegularExpression::anchoredPattern("-?([0-9]+|[0-9]*\\.[0-9]+|[0-9]+\\.)"));
 
-QLabel* NumberedLabel(QWidget* parent, int id) {
-  auto* label = new QLabel(parent);
-  label->setProperty(kCtrlIdProperty, id);
-  return label;
-}
-
 }  // namespace
 
 CDlgSetHex::CDlgSetHex() : QDialog(nullptr) {

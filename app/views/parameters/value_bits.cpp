@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -64,4 +65,10 @@ QLineEdit* NumberedEdit(QWidget* parent, int id) {
   auto* edit = new QLineEdit(parent);
   edit->setProperty(kCtrlIdProperty, id);
   return edit;
+}
+
+QLabel* NumberedLabel(QWidget* parent, int id, const char* text) {
+  auto* label = new QLabel(text, parent);
+  label->setProperty(kCtrlIdProperty, id);
+  return label;
 }

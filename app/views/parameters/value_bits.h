@@ -14,6 +14,7 @@
 class QBoxLayout;
 class QDialog;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -50,5 +51,6 @@ class CWordValidator : public QValidator {
 // The OK (control 1) and Cancel (2) buttons at the right of a row; OK is the default button,
 // Cancel rejects the dialog.
 QBoxLayout* OkCancelRow(QDialog* dialog, QPushButton** ok, QPushButton** cancel = nullptr);
-// An edit control numbered with its control id.
+// An edit control and a label numbered with their control ids.
 QLineEdit* NumberedEdit(QWidget* parent, int id);
+QLabel* NumberedLabel(QWidget* parent, int id, const char* text = "");
