@@ -18,6 +18,7 @@ class CMachine;
 inline constexpr int kParaEditColumns = 8;
 inline constexpr int kParaEditMarkColumn = 0;
 inline constexpr int kParaEditCodeColumn = 1;
+inline constexpr int kParaEditNameColumn = 2;
 inline constexpr int kParaEditValueColumn = 3;
 
 // Backgrounds of the group rows, alternating from the first; text colours of the code rows.

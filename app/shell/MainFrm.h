@@ -130,6 +130,8 @@ class CMainFrame : public WinMessageHost<QMainWindow> {
   QPointer<QMdiSubWindow> m_pParamFrame;
   QPointer<QMdiSubWindow> m_pControlFrame;
   QPointer<QMdiSubWindow> m_pOsciFrame;
+  // The modeless find dialog while it is open (it deletes itself when closed).
+  QPointer<QWidget> m_pFindDialog;
 
   // ---- Project and window commands' steps ----
   // Closes the project: the document windows, the views' bindings, the tree, then the project

@@ -2,6 +2,7 @@
 #include "app/scope/osci_store.h"
 #include "app/shell/KeloVantixApp.h"
 #include "app/shell/shell_message.h"
+#include "app/views/parameters/para_value_dialogs.h"
 #include "app/views/parameters/param_doc_view.h"
 #include "app/views/parameters/select_para_tab.h"
 #include "app/views/control/ViewControl.h"
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
   InitOsciStore();
   RegisterParameterDocView();
   RegisterSelectParaTabView();
+  RegisterParameterDialogs();
   QApplication app(argc, argv);
   QApplication::setOrganizationName(WORKSPACE_MAKER);
   RegisterControlDocView();

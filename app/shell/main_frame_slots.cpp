@@ -11,9 +11,10 @@
 #include "app/scope/osci_services.h"
 #include "app/scope/osci_store.h"
 #include "app/shell/DlgLoadPass.h"
-#include "app/shell/DlgLoading.h"
 #include "app/shell/DlgSet.h"
 #include "app/shell/MainFrm.h"
+#include "app/shell/find_dialog.h"
+#include "app/shell/login_check.h"
 #include "app/shell/NewMachineDlg.h"
 #include "app/shell/NewProjectDlg.h"
 #include "app/shell/ProjectView.h"
@@ -49,17 +50,6 @@ AddDriveDialog& DriveDialog() {
 DesktopOpener& Opener() {
   static DesktopOpener opener;
   return opener;
-}
-
-// Not logged in: the question, then the login dialog; true when the command may go on.
-bool PassLoginCheck(QWidget* parent) {
-  if (g_bLoggedIn) return true;
-  if (ExitAfterStartup()) return false;
-  QMessageBox box(QMessageBox::NoIcon, ProgramTitle(), QString::fromStdString(GetLangText("IDS_CDlgLoading_str3")),
-                  QMessageBox::Ok | QMessageBox::Cancel, parent);
-  if (box.exec() != QMessageBox::Ok) return false;
-  CDlgLoading login(parent);
-  return login.exec() == QDialog::Accepted;
 }
 
 void Tell(QWidget* parent, const std::string& key) { ShowMessage(parent, GetLangText(key)); }
@@ -374,7 +364,21 @@ void CMainFrame::OnDisconnectAll() {
 // The comparison and find dialogs belong to the parameter-edit view; while it does not exist
 // there is nothing to compare or find.
 void CMainFrame::OnCompareDefaults() {}
-void CMainFrame::OnFindFunctionCode() {}
+
+// The frame is the dialog's one owner: the dialog is its child, a closed dialog deletes itself
+// and the guarded pointer then reads null, so the next find makes a new one.
+void CMainFrame::OnFindFunctionCode() {
+  if (!g_pFormviewParaEdit) return;
+  if (!m_pFindDialog) {
+    m_pFindDialog = MakeFindDialog(this);
+    if (!m_pFindDialog) return;
+    m_pFindDialog->adjustSize();
+    m_pFindDialog->move(geometry().center() - m_pFindDialog->rect().center());
+  }
+  m_pFindDialog->show();
+  m_pFindDialog->raise();
+  m_pFindDialog->activateWindow();
+}
 
 void CMainFrame::OnSoftwareSettings() {
   if (!PassLoginCheck(this)) return;

@@ -17,11 +17,11 @@
 #include "app/shell/drive_dispatch.h"
 #include "app/shell/shell_message.h"
 #include "app/shell/shell_question.h"
+#include "app/views/parameters/DlgSetHex.h"
 
 #include <QComboBox>
 #include <QCursor>
 #include <QGroupBox>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -406,12 +406,11 @@ void CViewControl::OnEnterRefValue() {
   const tagFunCode* code = ReferenceCode(*ticked.front(), Combo(1037)->currentIndex());
   if (!code) return;
   const auto [lo, hi] = ReferenceValueLimits(*code);
-  const int decimals = ScaleDecimals(code->scale);
-  bool ok = false;
-  const double v = QInputDialog::getDouble(this, QString::fromStdString(code->name),
-                                           QString::fromStdString(GetLangText("IDD326_1175")),
-                                           TextToDouble(Label(1038)->text().toStdString()), lo, hi, decimals, &ok);
-  if (ok) SetText(1038, QString::number(v, 'f', decimals).toStdString());
+  CDlgSetHex dlg;
+  dlg.m_nKind = code->kind;
+  dlg.m_dMin = lo;
+  dlg.m_dMax = hi;
+  if (dlg.exec() == QDialog::Accepted) SetText(1038, dlg.GetText());
 }
 
 void CViewControl::OnSetRefValue() {

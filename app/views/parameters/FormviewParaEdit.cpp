@@ -8,6 +8,7 @@
 #include "app/model/modify_records.h"
 #include "app/model/para_edit_commands.h"
 #include "app/model/para_edit_rows.h"
+#include "app/model/para_search.h"
 #include "app/model/value_commit.h"
 #include "app/views/parameters/para_images.h"
 #include "app/views/parameters/value_editor.h"
@@ -423,3 +424,44 @@ void CFormviewParaEdit::OpenRadixDialog(const tagRowCode& code, HTREEITEM item) 
 }
 
 void CFormviewParaEdit::OnHelp() { OpenDriveHelp(m_pMachine); }
+
+// ---- Function-code search ----
+
+int CFormviewParaEdit::FindParamCode(const std::string& keyword, bool up) {
+  OnInitialUpdate();
+  // The rows in display order: groups by number, each with its code rows.
+  std::vector<tagSearchGroupRow> rows;
+  std::vector<const std::vector<HTREEITEM>*> groupItems;
+  std::vector<std::vector<HTREEITEM>> codeItems;
+  tagSearchPos focus;
+  const HTREEITEM focused = m_TreeList->GetFocusItem();
+  for (const std::vector<HTREEITEM>& rowItems : m_items) {
+    if (rowItems.empty() || !rowItems[0]) continue;
+    const int position = static_cast<int>(rows.size());
+    tagSearchGroupRow& row = rows.emplace_back();
+    row.heading = CellText(rowItems[0], 0);
+    if (focused == rowItems[0]) focus = {position, -1};
+    std::vector<HTREEITEM>& items = codeItems.emplace_back();
+    for (std::size_t k = 1; k < rowItems.size(); ++k) {
+      if (!rowItems[k]) continue;
+      if (focused == rowItems[k]) focus = {position, static_cast<int>(items.size())};
+      row.codes.push_back({CellText(rowItems[k], kParaEditCodeColumn), CellText(rowItems[k], kParaEditNameColumn)});
+      items.push_back(rowItems[k]);
+    }
+    groupItems.push_back(&rowItems);
+  }
+  if (focus.group < 0 && !groupItems.empty()) m_TreeList->FocusItem((*groupItems[0])[0]);
+  const tagSearchResult result = ::FindParamCode(rows, focus, keyword, up, m_strSearchKey);
+  if (result.message) PostMessageBoxText(GetLangText(result.message));
+  if (!result.found) return result.result;
+  const HTREEITEM item = result.row.code < 0
+                             ? (*groupItems[static_cast<std::size_t>(result.row.group)])[0]
+                             : codeItems[static_cast<std::size_t>(result.row.group)][static_cast<std::size_t>(result.row.code)];
+  // A code row of a collapsed group gets its row first.
+  m_TreeList->EnsureVisible(item);
+  m_TreeList->SendMessage(TLM_SELECTCELL, 0, static_cast<LPARAM>(item));
+  if (m_TreeList->GetFocusItem() != item) m_TreeList->FocusItem(item, 0);
+  m_TreeList->setFocus();
+  m_TreeList->EnsureVisible(item);
+  return result.result;
+}

@@ -56,6 +56,11 @@ class CFormviewParaEdit : public WinMessageHost<QWidget>, public IFormviewParaEd
   void OnSelectGroup();
   void OnClearSelection();
   void OnRadixDialog();
+  // The function-code search of the find dialog: the next row matching the keyword becomes the
+  // caret row; 0 after a search (found or not), -1 when the keyword is refused. What is not
+  // found is said in a message box.
+  int FindParamCode(const std::string& keyword, bool up);
+  const std::string& LastSearchKey() const { return m_strSearchKey; }
   // Whether the command is enabled now (the menu asks before it shows).
   bool IsCommandEnabled(int command);
 
@@ -108,6 +113,7 @@ class CFormviewParaEdit : public WinMessageHost<QWidget>, public IFormviewParaEd
   int m_nColumn = -1;
   HTREEITEM m_hItem = 0;
   std::string m_strCodeText;
+  std::string m_strSearchKey;  // the keyword of the last search that found a row; kept across fills
   // Rows by group: [g][0] the group's row, [g][k + 1] the row of code k; sized by the tables.
   std::vector<std::vector<HTREEITEM>> m_items;
   std::unordered_map<HTREEITEM, tagRowCode> m_codes;

@@ -3,6 +3,7 @@
 // turns, stops, jogs while the button is held and resets after a trip; the reference value is
 // written and read back; after a deletion a run command still goes to the ticked drive.
 #include "tests/app/model/links/links_fixture.h"
+#include "tests/app/modal_driver.h"
 
 #include "app/controls/TreeListCtrl.h"
 #include "app/model/drive_list.h"
@@ -12,11 +13,13 @@
 #include "app/shell/shell_message.h"
 #include "app/shell/shell_question.h"
 #include "app/views/control/ViewControl.h"
+#include "app/views/parameters/DlgSetHex.h"
 #include "filebase/ProjectAllFile.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -189,7 +192,18 @@ TEST_P(ControlViewSim, RunStopResetAndReferenceValue) {
   codes->setCurrentIndex(0);
   emit codes->activated(0);
   ASSERT_TRUE(view->Button(1039)->isEnabled());
-  view->Label(1038)->setText("12.34");
+  {
+    // The value is typed into the value-entry dialog, which hands its text to the label.
+    ModalDriver modal;
+    modal.Expect<CDlgSetHex>([](CDlgSetHex* dlg) {
+      EXPECT_FALSE(dlg->HexEdit()->isEnabled());
+      dlg->DecEdit()->clear();
+      QTest::keyClicks(dlg->DecEdit(), "12.34");
+      QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+    });
+    Click(1175);
+  }
+  EXPECT_EQ(view->Label(1038)->text(), "12.34");
   Click(1039);
   EXPECT_EQ(SimAfterWrite(Target(), kFrequencyReference, 1), 1234);
   EXPECT_TRUE(shown.empty());

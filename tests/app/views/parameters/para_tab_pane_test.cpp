@@ -2,10 +2,11 @@
 // manager: the tabs per model and hidden mode, showing a tab without activating it, pages of
 // missing groups and of no drive unbound, a drive selected again left alone, the page layout,
 // legend and information list, a check box reaching the selected view and the editing view,
-// and a committed value marked in the page and the editing view.
+// a committed value marked in the page and the editing view, and the value dialogs a page opens.
 #include "tests/app/model/paraedit/shipped_drive_fixture.h"
 #include "tests/app/views/view_test_app.h"
 #include "tests/app/views/parameters/list_points.h"
+#include "tests/app/modal_driver.h"
 
 #include "app/controls/tree_list_hosts.h"
 #include "app/controls/treelist/TreeListData.h"
@@ -14,14 +15,20 @@
 #include "app/model/para_edit_commands.h"
 #include "app/model/para_pages.h"
 #include "app/model/value_commit.h"
+#include "app/shell/password_store.h"
 #include "app/views/parameters/AllParaTabPane.h"
 #include "app/views/parameters/FormViewMould.h"
 #include "app/views/parameters/FormviewModifyPara.h"
 #include "app/views/parameters/FormviewParaEdit.h"
 #include "app/views/parameters/para_images.h"
+#include "app/views/parameters/DlgHex.h"
+#include "app/views/parameters/DlgSetPassWord.h"
+#include "app/views/parameters/para_value_dialogs.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -81,6 +88,19 @@ class ParaTabPane : public ShippedDriveTest {
   }
   QPoint CheckBoxPoint(CFormViewMould* page, HTREEITEM item) {
     return ListCheckBoxPoint(page->TreeList(), item, page->TreeList()->viewport());
+  }
+  // Click and double click on the row's value cell, as a user opens its value dialog.
+  void DoubleClickValue(CFormViewMould* page, HTREEITEM item) {
+    CTreeListCtrl* list = page->TreeList();
+    const QPoint p = ListCellPoint(list, item, kParaEditValueColumn, list->viewport());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+  }
+  std::vector<std::uint16_t> Writes(int reg) {
+    std::vector<std::uint16_t> out;
+    for (const tagTaskItem& t : port.Tasks())
+      if (t.function == 6 && static_cast<int>(t.reg) == reg) out.push_back(t.data[0]);
+    return out;
   }
   void ClickCheckBox(CFormViewMould* page, HTREEITEM item) {
     QTest::mouseClick(page->TreeList()->viewport(), Qt::LeftButton, Qt::NoModifier, CheckBoxPoint(page, item));
@@ -242,6 +262,50 @@ TEST_F(ParaTabPane, ACommitOnAPageIsWrittenAndMarkedEverywhere) {
             ParaEditValueText(drive, 0, 3));
   page->UpdateValues(1 << 8 | 0, 100);
   page->UpdateValues(0 << 8 | 100, 5);
+}
+
+// The page's value cell opens the real value dialogs: the radix dialog commits and marks only
+// the page; the password code writes the password, which no cell shows.
+TEST_F(ParaTabPane, APageOpensTheRadixAndThePasswordDialog) {
+  CParaValueDialogs dialogs;
+  g_pParaValueDialogs = &dialogs;
+  g_bLoggedIn = true;
+  CMachine& drive = Select("ZQ150");
+  drive.m_paraValue[4][8] = 5;
+  CFormViewMould* page = ShowPage(4);
+  page->RefreshAllRows();
+  {
+    ModalDriver modal;
+    modal.Expect<CDlgHex>([](CDlgHex* dlg) {
+      EXPECT_EQ(dlg->OldDec()->text(), "5");
+      QTest::mouseClick(dlg->NewBit(1), Qt::LeftButton);
+      EXPECT_EQ(dlg->NewHex()->text(), "7");
+      QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+    });
+    DoubleClickValue(page, page->CodeItem(8));
+  }
+  EXPECT_EQ(Writes(drive.GetParaAddress(4, 8)), std::vector<std::uint16_t>{7});
+  EXPECT_EQ(QString::fromUtf16(page->TreeList()->GetItemText(page->CodeItem(8), kParaEditValueColumn)).toStdString(),
+            "0x0007");
+  EXPECT_EQ(page->TreeList()->SendMessage(TLM_GETCELLBKCOLOR, page->CodeItem(8), kParaEditValueColumn), kCellModified);
+  CTreeListCtrl* edit = pane->EditView()->TreeList();
+  EXPECT_NE(edit->SendMessage(TLM_GETCELLBKCOLOR, pane->EditView()->CodeItem(4, 8), kParaEditValueColumn),
+            kCellModified);
+
+  page = ShowPage(7);
+  {
+    ModalDriver modal;
+    modal.Expect<CDlgSetPassWord>([](CDlgSetPassWord* dlg) {
+      QTest::keyClicks(dlg->PasswordEdit(), "77");
+      QTest::keyClicks(dlg->ConfirmEdit(), "77");
+      QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+    });
+    DoubleClickValue(page, page->CodeItem(0));
+  }
+  EXPECT_EQ(Writes(drive.GetParaAddress(7, 0)), std::vector<std::uint16_t>{77});
+  EXPECT_EQ(drive.m_paraValue[7][0], 0);
+  g_bLoggedIn = false;
+  g_pParaValueDialogs = nullptr;
 }
 
 }  // namespace
