@@ -98,19 +98,6 @@ std::vector<std::pair<int, int>> CDownloadChoice::SetAll(bool chosen) {
   return changed;
 }
 
-int CDownloadChoice::ChosenBefore(int group, int index) const {
-  auto it = m_chosen.lower_bound({group, index});
-  if (it == m_chosen.begin()) return -1;
-  --it;
-  return it->first == group ? it->second : -1;
-}
-
-int CDownloadChoice::ChosenGroupBefore(int group) const {
-  auto it = m_chosen.lower_bound({group, 0});
-  if (it == m_chosen.begin()) return -1;
-  return std::prev(it)->first;
-}
-
 bool CDownloadChoice::HasChosenIn(int group) const {
   auto it = m_chosen.lower_bound({group, 0});
   return it != m_chosen.end() && it->first == group;

@@ -42,6 +42,7 @@ class CDownloadChoice {
 
   const std::vector<tagDownloadGroup>& Candidates() const { return m_groups; }
   const tagDownloadCode* Candidate(int group, int index) const;
+  const tagDownloadGroup* Group(int group) const;
   bool IsChosen(int group, int index) const { return m_chosen.count({group, index}) != 0; }
   // 7, 8 or 9; -1 for a code that is no candidate.
   int CandidateImage(int group, int index) const;
@@ -57,10 +58,6 @@ class CDownloadChoice {
 
   // Chosen codes in group and index order.
   std::vector<std::pair<int, int>> Chosen() const { return {m_chosen.begin(), m_chosen.end()}; }
-  // The chosen code of the group that comes right before (group, index), -1 when none; and the
-  // group with a chosen code right before group, -1 when none. Where the right list inserts.
-  int ChosenBefore(int group, int index) const;
-  int ChosenGroupBefore(int group) const;
   bool HasChosenIn(int group) const;
 
   // Every code record's flag (low byte of value 0) becomes 1 when its code is chosen, else 0;
@@ -70,7 +67,6 @@ class CDownloadChoice {
  private:
   std::vector<std::pair<int, int>> SetGroup(int group, bool chosen);
   std::vector<std::pair<int, int>> SetAll(bool chosen);
-  const tagDownloadGroup* Group(int group) const;
 
   std::vector<tagDownloadGroup> m_groups;
   std::map<std::pair<int, int>, std::pair<std::size_t, std::size_t>> m_where;  // code -> group, row

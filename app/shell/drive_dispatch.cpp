@@ -401,6 +401,14 @@ void CDriveMessageDispatch::ShowParamPage(int page) {
   if (QTabWidget* tabs = ParaTabs(); tabs && tab >= 0) tabs->setCurrentIndex(tab);
 }
 
+void CDriveMessageDispatch::ShowEditView(CMachine* drive) {
+  ShowParamPage(0);
+  if (!g_pFormviewParaEdit || !IsMachineListed(drive)) return;
+  SelectMachine(drive);
+  g_pFormviewParaEdit->FillParamTree(drive, true);
+  g_pFormviewParaEdit->OnExpandAll();
+}
+
 void CDriveMessageDispatch::OpenNode(int slot, int driveIndex) {
   CMachine* drive = GetMachineAt(driveIndex);
   if (!drive) return;

@@ -4,6 +4,7 @@
 #include "app/shell/shell_message.h"
 #include "app/views/parameters/param_doc_view.h"
 #include "app/views/control/ViewControl.h"
+#include "app/views/control/param_transfer_dlgs.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName(WORKSPACE_MAKER);
   RegisterControlDocView();
+  InstallParamTransfer();
 
   if (!theApp.InitInstance(QCoreApplication::applicationDirPath().toStdString())) {
     theApp.ExitInstance();

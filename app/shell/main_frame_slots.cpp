@@ -21,6 +21,7 @@
 #include "app/shell/main_frame_commands.h"
 #include "app/shell/shell_message.h"
 #include "app/shell/shell_question.h"
+#include "app/shell/transfer_commands.h"
 #include "app/shell/password_store.h"
 #include "filebase/ConverterFile.h"
 #include "filebase/ProjectAllFile.h"
@@ -373,7 +374,7 @@ void CMainFrame::OnDisconnectAll() {
 
 // The comparison and find dialogs belong to the parameter-edit view; while it does not exist
 // there is nothing to compare or find.
-void CMainFrame::OnCompareDefaults() {}
+void CMainFrame::OnCompareDefaults() { RunCompareDefaultsCommand(this, m_pCurMachine); }
 void CMainFrame::OnFindFunctionCode() {}
 
 void CMainFrame::OnSoftwareSettings() {

@@ -215,10 +215,7 @@ TEST_F(ParamTransferTest, TheChoiceStartsFromTheFlagsAndEndsAsTheFlags) {
   EXPECT_FALSE(choice.Add(9, 0));
   EXPECT_TRUE(choice.Add(0, 3));
   EXPECT_FALSE(choice.Add(0, 3));
-  EXPECT_EQ(choice.ChosenBefore(0, 3), 1);
-  EXPECT_EQ(choice.ChosenBefore(0, 1), -1);
-  EXPECT_EQ(choice.ChosenGroupBefore(45), 0);
-  EXPECT_EQ(choice.ChosenGroupBefore(0), -1);
+  EXPECT_EQ(choice.Chosen(), (std::vector<std::pair<int, int>>{{0, 1}, {0, 3}, {45, 2}}));
   EXPECT_TRUE(choice.Remove(45, 2));
   EXPECT_FALSE(choice.HasChosenIn(45));
   EXPECT_EQ(choice.AddGroup(45), (std::vector<std::pair<int, int>>{{45, 2}, {45, 0}}));
