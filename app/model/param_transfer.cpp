@@ -20,13 +20,6 @@ bool IsOnline(const CMachine* drive) { return drive->m_connState.load() == kConn
 
 }  // namespace
 
-bool ReadAllWithProgress(CMachine* drive, const std::function<bool(CMachine*, int)>& runProgress) {
-  if (!drive) return false;
-  const int queued = drive->DownloadAll();
-  if (queued <= 0) return false;
-  return runProgress && runProgress(drive, queued);
-}
-
 bool CParamTransfer::OpenForImport(CParamFile& file, const std::string& path, const CMachine& drive) {
   const tagParamFileFault fault = file.Open(path, drive);
   if (fault.kind == enParamFileFault::None) return true;
@@ -52,8 +45,11 @@ void CParamTransfer::ExportParameters(const std::vector<CMachine*>& ticked) {
 }
 
 void CParamTransfer::ExportFile(CMachine* drive, int fileType) {
-  const bool read = IsOnline(drive);
-  const bool completed = read && ReadAllWithProgress(drive, m_prompts.runProgress);
+  // A drive whose link cannot take the reads right now is exported from its cached values, as
+  // one that is not online.
+  const int queued = IsOnline(drive) ? drive->DownloadAll() : 0;
+  const bool read = queued > 0;
+  const bool completed = read && m_prompts.runProgress && m_prompts.runProgress(drive, queued);
   if (!read || completed) {
     const std::string path = m_prompts.savePath ? m_prompts.savePath(fileType) : std::string();
     if (!path.empty()) {

@@ -35,10 +35,6 @@ struct tagTransferPrompts {
   std::function<void(CMachine* drive)> showEditView;
 };
 
-// Reads every parameter batch of the drive with progress; false without a dialog when nothing
-// could be queued. The results stay as the reads left them.
-bool ReadAllWithProgress(CMachine* drive, const std::function<bool(CMachine*, int)>& runProgress);
-
 class CParamTransfer : public IParamTransfer {
  public:
   explicit CParamTransfer(tagTransferPrompts prompts) : m_prompts(std::move(prompts)) {}

@@ -36,8 +36,8 @@ CDownloadDlg::CDownloadDlg(QWidget* parent) : WinMessageHost<QDialog>(parent) {
   connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
   OnNotify(kCandidatesId, NM_CLICK, [this](NMHDR* h) { return OnClick(h, true); });
   OnNotify(kChosenId, NM_CLICK, [this](NMHDR* h) { return OnClick(h, false); });
-  OnNotify(kCandidatesId, NM_DBLCLK, [this](NMHDR* h) { return OnDblClick(h, true); });
-  OnNotify(kChosenId, NM_DBLCLK, [this](NMHDR* h) { return OnDblClick(h, false); });
+  OnNotify(kCandidatesId, TVN_ITEMEXPANDEDW, [this](NMHDR* h) { return OnItemExpanded(h, true); });
+  OnNotify(kChosenId, TVN_ITEMEXPANDEDW, [this](NMHDR* h) { return OnItemExpanded(h, false); });
   OnNotify(kCandidatesId, NM_RCLICK, [this](NMHDR* h) { return OnRClick(h, true); });
   OnNotify(kChosenId, NM_RCLICK, [this](NMHDR* h) { return OnRClick(h, false); });
 }
@@ -192,16 +192,16 @@ LRESULT CDownloadDlg::OnClick(NMHDR* hdr, bool candidates) {
   return 0;
 }
 
-LRESULT CDownloadDlg::OnDblClick(NMHDR* hdr, bool candidates) {
+// A group node's image follows its expansion, whether a double click or its button changed it.
+LRESULT CDownloadDlg::OnItemExpanded(NMHDR* hdr, bool candidates) {
   const auto* nm = reinterpret_cast<NMTREEVIEWW*>(hdr);
   const HTREEITEM item = nm->itemNew.hItem;
-  if (!item || nm->itemNew.cChildren != 0) return 0;
   const Rows& rows = candidates ? m_candidates : m_chosen;
   auto it = rows.keys.find(item);
   if (it == rows.keys.end() || it->second.second >= 0) return 0;
   CTreeListCtrl* list = candidates ? m_TreeCandidates : m_TreeChosen;
   const bool open = list->GetItemState(item, TVIS_EXPANDED) != 0;
-  list->SetItemImage(item, 0, open ? kDownloadGroupClosed : kDownloadGroupOpen);
+  list->SetItemImage(item, 0, open ? kDownloadGroupOpen : kDownloadGroupClosed);
   return 0;
 }
 

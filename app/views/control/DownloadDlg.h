@@ -84,7 +84,7 @@ class CDownloadDlg : public WinMessageHost<QDialog> {
   void HideChosen(int group, int index);
   void ShowCandidateImage(int group, int index);
   LRESULT OnClick(NMHDR* hdr, bool candidates);
-  LRESULT OnDblClick(NMHDR* hdr, bool candidates);
+  LRESULT OnItemExpanded(NMHDR* hdr, bool candidates);
   LRESULT OnRClick(NMHDR* hdr, bool candidates);
   void Layout();
 

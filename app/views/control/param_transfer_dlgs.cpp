@@ -57,7 +57,12 @@ bool RunTransferProgress(QWidget* parent, CMachine* drive, int total) {
 }
 
 bool DownloadAllWithProgress(QWidget* parent, CMachine* drive) {
-  return ReadAllWithProgress(drive, [parent](CMachine* d, int total) { return RunTransferProgress(parent, d, total); });
+  const int queued = drive ? drive->DownloadAll() : 0;
+  if (queued <= 0) {
+    ShowMessage(parent, GetLangText("IDS_CFormViewMould_str12"));
+    return false;
+  }
+  return RunTransferProgress(parent, drive, queued);
 }
 
 tagTransferPrompts TransferDialogs(std::function<QWidget*()> parent) {

@@ -16,7 +16,8 @@ class QWidget;
 // up transfer.
 bool RunTransferProgress(QWidget* parent, CMachine* drive, int total);
 
-// Reads every parameter of the drive under the progress dialog; true when it completed.
+// Reads every parameter of the drive under the progress dialog; true when it completed. A drive
+// whose link takes no read says so (IDS_CFormViewMould_str12).
 bool DownloadAllWithProgress(QWidget* parent, CMachine* drive);
 
 // The prompts of the real dialogs, owned by parent (the control panel when it exists).

@@ -443,6 +443,15 @@ TEST_F(ParamTransferTest, ExportOfAnOnlineDriveReadsFirst) {
   EXPECT_EQ(a.failures, 0);
   EXPECT_EQ(d.CountFlaggedResults(), 0);  // cleared
 
+  // A link that takes no read right now: exported from the cached values, as when offline.
+  a = Answers{};
+  a.save = (dir / "unread.dat").string();
+  managers[0]->state = CommuState_Disconnected;
+  transfer.ExportParameters({&d});
+  EXPECT_EQ(a.log, (std::vector<std::string>{"type", "save 1"}));
+  EXPECT_TRUE(std::filesystem::exists(a.save));
+  managers[0]->state = CommuState_Connected;
+
   // A cancelled read writes nothing and lists the reads not done.
   a = Answers{};
   a.save = (dir / "cancelled.dat").string();

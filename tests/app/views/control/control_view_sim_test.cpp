@@ -452,7 +452,10 @@ TEST_F(ParamTransferSim, ExportOnlineThenImportIntoASecondDrive) {
       // A click on a chosen candidate's check image clears it; a second click chooses it again.
       CTreeListCtrl* left = d->Candidates();
       const HTREEITEM row = d->CandidateItem(codes[0].group, codes[0].index);
-      left->Expand(d->CandidateItem(codes[0].group, -1), TVE_EXPAND);
+      const HTREEITEM node = d->CandidateItem(codes[0].group, -1);
+      EXPECT_EQ(left->GetItemImage(node, 0), kDownloadGroupClosed);
+      left->Expand(node, TVE_EXPAND);
+      EXPECT_EQ(left->GetItemImage(node, 0), kDownloadGroupOpen);
       left->EnsureVisible(row);
       left->viewport()->grab();
       RECT r{};
