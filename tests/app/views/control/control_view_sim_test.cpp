@@ -469,6 +469,18 @@ TEST_F(ParamTransferSim, ExportOnlineThenImportIntoASecondDrive) {
       QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, image);
       EXPECT_EQ(left->GetItemImage(row, 0), kDownloadChosen);
       EXPECT_NE(d->ChosenItem(codes[0].group, codes[0].index), 0u);
+      // A click on a row of the right list clears that code.
+      CTreeListCtrl* right = d->Chosen();
+      const HTREEITEM chosenRow = d->ChosenItem(codes[0].group, codes[0].index);
+      right->Expand(d->ChosenItem(codes[0].group, -1), TVE_EXPAND);
+      right->EnsureVisible(chosenRow);
+      right->viewport()->grab();
+      RECT c{};
+      c.left = static_cast<LONG>(chosenRow);
+      ASSERT_NE(right->SendMessage(TVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&c)), 0);
+      QTest::mouseClick(right->viewport(), Qt::LeftButton, {}, QPoint(c.left - 8, (c.top + c.bottom) / 2));
+      EXPECT_EQ(d->ChosenItem(codes[0].group, codes[0].index), 0u);
+      EXPECT_EQ(left->GetItemImage(row, 0), kDownloadNotChosen);
       d->OnCommand(CDownloadDlg::kClearAll);
       EXPECT_TRUE(CodeRows(d->Chosen(), 1).empty());
       d->AddCode(codes[1].group, codes[1].index);
