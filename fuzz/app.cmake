@@ -10,3 +10,9 @@ if(TARGET kvscope)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_settings_files.cpp
     LIBS kvscope)
 endif()
+# The check of a parameter file before an import, with the download choice over what it accepts.
+if(TARGET kvmodel AND TARGET KVFileBase)
+  kv_fuzz_target(fuzz_param_file
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_param_file.cpp
+    LIBS kvmodel)
+endif()

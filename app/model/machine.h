@@ -55,6 +55,10 @@ constexpr int kCabinetCountRegister = 710;
 constexpr int kProbeRegister = 0x3200;
 constexpr std::uint32_t kProbeTag = 0x13200;
 
+// Every task of a parameter transfer waits this long for its reply, this many times.
+constexpr std::uint16_t kTransferTimeOutMs = 1000;
+constexpr std::uint8_t kTransferAttempts = 3;
+
 // One task of a parameter transfer, read or write (created by the transfer code, updated by its
 // reply, shown by the transfer result dialog).
 struct tagDownResult {

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr std::uint16_t kTransferTimeOutMs = 1000;
-constexpr std::uint8_t kTransferAttempts = 3;
 constexpr int kMaxTaskWords = 256;
 
 // 0xF0 | (transfer % 15) << 24 | count << 16 | register. The transfer's number in the top byte

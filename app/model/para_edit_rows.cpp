@@ -21,13 +21,13 @@ constexpr WPARAM ModeWord(UINT mode, int count = 0) {
   return static_cast<WPARAM>(static_cast<UINT>(count & 0x7F) << 25 | kParaEditValueColumn << 11 | mode);
 }
 
+}  // namespace
+
 std::string OptionTextOf(const tagFunCode& code, std::uint16_t raw) {
   for (const tagFunOption* o = code.options; o; o = o->next)
     if (static_cast<std::uint16_t>(o->value) == raw) return o->text;
   return g_strNoValue;
 }
-
-}  // namespace
 
 bool IsUnitPositionCode(const std::string& model, int group, int index) {
   return model == "ZQ5500" && group == 9 && (index == 12 || index == 31 || index == 50);

@@ -55,6 +55,10 @@ std::vector<tagParaCodeRow> ParaGroupCodeRows(const CMachine& drive, int group);
 // and hexadecimal codes, "****" for any other kind. Empty when the code is not in the tables.
 std::string ParaEditValueText(const CMachine& drive, int group, int index);
 
+// The text of the option of the code's own list that has the raw value; the no-value text when
+// none has it.
+std::string OptionTextOf(const tagFunCode& code, std::uint16_t raw);
+
 // The ZQ5500 codes whose value is a power-unit position.
 bool IsUnitPositionCode(const std::string& model, int group, int index);
 // 1-12 "A<n>", 13-24 "B<n-12>", 25-36 "C<n-24>", otherwise "0".

@@ -20,6 +20,7 @@
 #include "app/shell/command_ids.h"
 #include "app/views/history/FormViewHistoryAlarm.h"
 #include "app/shell/shell_message.h"
+#include "app/shell/transfer_commands.h"
 #include "filebase/ProjectAllFile.h"
 #include "platform/message.h"
 
@@ -108,6 +109,10 @@ CMainFrame::CMainFrame(QWidget* parent) : WinMessageHost<QMainWindow>(parent) {
     QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
   });
   SetMessageBoxHook([this](const std::string& text) { ShowMessage(this, text); });
+  SetEditViewShower([this](CMachine* drive) {
+    if (m_pProjectPane) m_pProjectPane->SelectParameterListNode();
+    m_driveMessages.ShowEditView(drive);
+  });
 
   UpdateStatusPaneVisibility();
 
@@ -131,6 +136,7 @@ CMainFrame::~CMainFrame() {
   m_pAutoHide = nullptr;
   // Nothing may reach the frame any more once it goes: no drive message, no queued work.
   SetMessageBoxHook({});
+  SetEditViewShower({});
   SetUiPoster({});
   if (g_hMainWnd.load() == m_hSink) g_hMainWnd = nullptr;
   platform::UnregisterMessageSink(m_hSink);

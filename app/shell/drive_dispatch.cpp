@@ -5,6 +5,7 @@
 #include "app/model/language_text.h"
 #include "app/model/machine.h"
 #include "app/model/machine_list.h"
+#include "app/model/transfer_progress.h"
 #include "app/model/view_services.h"
 #include "app/scope/osci_services.h"
 #include "app/shell/ChildFrm.h"
@@ -197,8 +198,8 @@ LRESULT CDriveMessageDispatch::OnHiddenMode(WPARAM, LPARAM) {
 }
 
 LRESULT CDriveMessageDispatch::OnDownloadProgress(WPARAM wParam, LPARAM lParam) {
-  if (!wParam || !g_pViewControl || !g_pViewControl->HasOpenProgressDialog()) return 0;
-  g_pViewControl->AdvanceProgress(lParam);
+  // To the progress of the transfer that drive runs, whichever window shows it.
+  RouteTransferProgress(DriveOf(wParam), lParam);
   return 0;
 }
 
@@ -398,6 +399,14 @@ void CDriveMessageDispatch::ShowParamPage(int page) {
   if (!g_pAllParaTabPane) return;
   const int tab = g_pAllParaTabPane->GetPageTabIndex(page);
   if (QTabWidget* tabs = ParaTabs(); tabs && tab >= 0) tabs->setCurrentIndex(tab);
+}
+
+void CDriveMessageDispatch::ShowEditView(CMachine* drive) {
+  ShowParamPage(0);
+  if (!g_pFormviewParaEdit || !IsMachineListed(drive)) return;
+  SelectMachine(drive);
+  g_pFormviewParaEdit->FillParamTree(drive, true);
+  g_pFormviewParaEdit->OnExpandAll();
 }
 
 void CDriveMessageDispatch::OpenNode(int slot, int driveIndex) {

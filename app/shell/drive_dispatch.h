@@ -90,6 +90,9 @@ class CDriveMessageDispatch : public QObject {
   // Opens what a project-tree node stands for: the drive at driveIndex becomes current, then
   // the slot's window, pane, tab or parameter page is shown.
   void OpenNode(int slot, int driveIndex);
+  // The parameter window in front with its editing view; when that view exists, the drive is
+  // made current and the view filled again for it with every group expanded.
+  void ShowEditView(CMachine* drive);
   // Called before a drive is freed (deleted, project closed): when it is current, every view
   // is unbound and no drive is current any more.
   void ForgetMachine(CMachine* drive);

@@ -7,6 +7,7 @@
 #include "app/views/parameters/select_para_tab.h"
 #include "app/views/control/ViewControl.h"
 #include "app/views/scope/FormViewFrameOsci.h"
+#include "app/views/control/param_transfer_dlgs.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -20,6 +21,7 @@ int main(int argc, char* argv[]) {
   QApplication::setOrganizationName(WORKSPACE_MAKER);
   RegisterControlDocView();
   RegisterOsciDocView();
+  InstallParamTransfer();
 
   if (!theApp.InitInstance(QCoreApplication::applicationDirPath().toStdString())) {
     theApp.ExitInstance();

@@ -22,6 +22,7 @@
 #include "app/shell/main_frame_commands.h"
 #include "app/shell/shell_message.h"
 #include "app/shell/shell_question.h"
+#include "app/shell/transfer_commands.h"
 #include "app/shell/password_store.h"
 #include "filebase/ConverterFile.h"
 #include "filebase/ProjectAllFile.h"
@@ -361,9 +362,7 @@ void CMainFrame::OnDisconnectAll() {
   for (CMachine* drive : g_DriveList) drive->Disconnect();
 }
 
-// The comparison and find dialogs belong to the parameter-edit view; while it does not exist
-// there is nothing to compare or find.
-void CMainFrame::OnCompareDefaults() {}
+void CMainFrame::OnCompareDefaults() { RunCompareDefaultsCommand(this, m_pCurMachine); }
 
 // The frame is the dialog's one owner: the dialog is its child, a closed dialog deletes itself
 // and the guarded pointer then reads null, so the next find makes a new one.

@@ -32,6 +32,7 @@ class CViewControl : public WinMessageHost<QWidget>, public IViewControl {
 
   // ---- IViewControl ----
   CMachine* GetMachine() override { return m_pMachine; }
+  // Transfer progress is routed by drive (transfer_progress.h), not through the panel.
   bool HasOpenProgressDialog() override { return false; }
   void AdvanceProgress(LPARAM) override {}
   void SetRunStateText(const std::string& text) override;

@@ -3,6 +3,7 @@
 // line of each message, the model-mismatch report, drive selection and the project-tree nodes.
 #include "app/controls/treelist/TreeListTypes.h"
 #include "app/model/drive_messages.h"
+#include "app/model/transfer_progress.h"
 #include "app/shell/DlgTypeError.h"
 #include "app/shell/drive_dispatch.h"
 #include "app/shell/drive_message_sink.h"
@@ -181,12 +182,18 @@ TEST_F(DriveDispatchTest, MessagesWithoutADriveOrAProject) {
   QCoreApplication::processEvents();
   EXPECT_EQ(log, (Calls{"SelectPara.RefreshRows()", "Tree.RebuildGroupNodes()"}));
 
-  // Transfer progress goes to the control panel's progress dialog while one is open.
-  EXPECT_EQ(Deliver(pump, WM_DOWNLOAD_PROGRESS, 7), Calls{});
+  // Transfer progress goes to the progress shown for that drive's transfer, not to the panel.
   control->progressOpen = true;
-  EXPECT_EQ(Deliver(pump, WM_DOWNLOAD_PROGRESS, 7), Calls{"Control.AdvanceProgress(7)"});
-  EXPECT_EQ(Deliver(pump, WM_DOWNLOAD_PROGRESS, -1), Calls{"Control.AdvanceProgress(-1)"});
-  EXPECT_EQ(Deliver(nullptr, WM_DOWNLOAD_PROGRESS, 7), Calls{});
+  EXPECT_EQ(Deliver(pump, WM_DOWNLOAD_PROGRESS, 7), Calls{});
+  CMachine* fan = MakeDrive("ZQ150", "Fan");
+  {
+    CTransferProgressRoute route(pump, [this](LPARAM l) { log.push_back("Progress(" + std::to_string(l) + ")"); });
+    EXPECT_EQ(Deliver(pump, WM_DOWNLOAD_PROGRESS, 7), Calls{"Progress(7)"});
+    EXPECT_EQ(Deliver(pump, WM_DOWNLOAD_PROGRESS, -1), Calls{"Progress(-1)"});
+    EXPECT_EQ(Deliver(fan, WM_DOWNLOAD_PROGRESS, 3), Calls{});
+    EXPECT_EQ(Deliver(nullptr, WM_DOWNLOAD_PROGRESS, 7), Calls{});
+  }
+  EXPECT_EQ(Deliver(pump, WM_DOWNLOAD_PROGRESS, 7), Calls{});
 }
 
 TEST_F(DriveDispatchTest, AMessageForADeletedDriveReachesNothing) {

@@ -5,6 +5,7 @@
 #include "app/model/drive_messages.h"
 #include "app/shell/FormViewPane.h"
 #include "app/shell/MainFrm.h"
+#include "app/shell/transfer_commands.h"
 #include "drive_shell_fixture.h"
 #include "fake_views.h"
 
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -87,6 +89,40 @@ TEST_F(MainFrameDrivesTest, DriveMessagesReachTheViewsThroughTheMainWindow) {
   EXPECT_EQ(g_pCurMachine, nullptr);
   EXPECT_EQ(views.unit.bound, nullptr);
   EXPECT_EQ(tabs.bound, nullptr);
+}
+
+// The comparison command runs for the current drive only; the editing view shown after a cache
+// import makes its drive current and fills the view again for it, expanded.
+TEST_F(MainFrameDrivesTest, TheComparisonAndTheEditViewReachTheirDrive) {
+  std::vector<std::pair<QWidget*, CMachine*>> compared;
+  SetCompareDefaultsCommand([&](QWidget* parent, CMachine* drive) { compared.emplace_back(parent, drive); });
+  CMachine* pump = MakeDrive("ZQ150", "Pump", kLinkSerial);
+  CMachine* fan = MakeDrive("ZQ150", "Fan", kLinkSerial);
+  frame->OnCompareDefaults();
+  EXPECT_TRUE(compared.empty());
+  frame->SelectMachine(pump);
+  frame->OnCompareDefaults();
+  EXPECT_EQ(compared, (std::vector<std::pair<QWidget*, CMachine*>>{{frame.get(), pump}}));
+  SetCompareDefaultsCommand({});
+
+  struct EditView : IFormviewParaEdit {
+    EditView() { g_pFormviewParaEdit = this; }
+    ~EditView() override { g_pFormviewParaEdit = nullptr; }
+    void UpdateParamValues(LPARAM) override {}
+    void OnHelp() override {}
+    void FillParamTree(CMachine* drive, bool force) override { calls.push_back(NameOf(drive) + (force ? " forced" : "")); }
+    void OnExpandAll() override { calls.push_back("expanded"); }
+    std::vector<std::string> calls;
+  };
+  {
+    EditView edit;
+    ShowParameterEditView(fan);
+    EXPECT_EQ(frame->m_pCurMachine, fan);
+    ASSERT_FALSE(edit.calls.empty());
+    EXPECT_EQ(std::vector<std::string>(edit.calls.end() - 2, edit.calls.end()),
+              (std::vector<std::string>{"Fan forced", "expanded"}));
+    EXPECT_EQ(frame->MdiArea()->activeSubWindow(), frame->m_pParamFrame.data());
+  }
 }
 
 // Clicks the tab with the right button and, should a menu come up, chooses every entry that

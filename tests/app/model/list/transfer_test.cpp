@@ -1,6 +1,6 @@
 // Parameter transfers, the parameter file and oscilloscope polling against the fake link manager
 // of the drive tests: which tasks are queued, how their replies are booked, what is written.
-#include "tests/app/model/drive/drive_fixture.h"
+#include "tests/app/model/list/param_records.h"
 
 #include "filebase/DataFile.h"
 #include "filebase/ValueInfo.h"
@@ -9,30 +9,6 @@
 #include <iterator>
 
 namespace {
-
-struct Rec {
-  int group, index, flag, value;
-};
-
-std::vector<std::shared_ptr<tagValueInfo>> Records(const std::vector<Rec>& recs) {
-  std::vector<std::shared_ptr<tagValueInfo>> out;
-  auto header = std::make_shared<tagValueInfo>();
-  header->nStrings = 1;
-  header->strings[0] = std::string(kTestModel) + "_";
-  header->nValues = 0;
-  out.push_back(header);
-  for (const Rec& r : recs) {
-    auto v = std::make_shared<tagValueInfo>();
-    v->nStrings = 0;
-    v->nValues = 2;
-    v->values[0] = static_cast<std::int32_t>(static_cast<std::uint32_t>(r.group) << 24 |
-                                             static_cast<std::uint32_t>(r.index) << 16 |
-                                             static_cast<std::uint32_t>(r.flag));
-    v->values[1] = r.value;
-    out.push_back(v);
-  }
-  return out;
-}
 
 // One expected write: first parameter, count, the words.
 struct Expected {

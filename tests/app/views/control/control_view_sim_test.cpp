@@ -1,7 +1,10 @@
 // The control panel offscreen over a project whose drives run on drivesim, serial and UDP: the
 // buttons the user presses reach the ticked drive's control register and the simulated drive
 // turns, stops, jogs while the button is held and resets after a trip; the reference value is
-// written and read back; after a deletion a run command still goes to the ticked drive.
+// written and read back; after a deletion a run command still goes to the ticked drive. The
+// parameter transfers run through the panel's buttons with their real dialogs: a drive read and
+// exported, the file imported into a second drive and read back, and the comparison with the
+// defaults after two values changed.
 #include "tests/app/model/links/links_fixture.h"
 #include "tests/app/modal_driver.h"
 
@@ -12,8 +15,19 @@
 #include "app/shell/drive_dispatch.h"
 #include "app/shell/shell_message.h"
 #include "app/shell/shell_question.h"
+#include "app/shell/DlgFileType.h"
+#include "app/shell/DlgProgress.h"
+#include "app/shell/DlgUpDownResult.h"
+#include "app/model/language_text.h"
+#include "app/model/param_file.h"
+#include "app/model/transfer_progress.h"
+#include "app/model/window_messages.h"
+#include "app/views/control/DlgCompareCode.h"
+#include "app/views/control/DownloadDlg.h"
+#include "app/views/control/param_transfer_dlgs.h"
 #include "app/views/control/ViewControl.h"
 #include "app/views/parameters/DlgSetHex.h"
+#include "filebase/DataFile.h"
 #include "filebase/ProjectAllFile.h"
 
 #include <QApplication>
@@ -24,6 +38,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <set>
 
 
 namespace {
@@ -320,6 +337,238 @@ TEST_F(ControlViewDelete, TheSelectionOpensThePanelAsTheControlWindow) {
   SetDocViewFactory(enDocWindow::Control, {});
   delete control.data();
   EXPECT_EQ(g_pViewControl, nullptr);
+}
+
+// ---- Parameter transfers ----
+
+// The main frame's part: each posted transfer progress goes to the route of its drive.
+class ParamTransferSim : public ControlViewSim {
+ protected:
+  void SetUp() override {
+    ControlViewSim::SetUp();
+    QObject::connect(&pump, &QTimer::timeout, &pump, [this] {
+      while (auto m = sink->TryPop()) {
+        seen.push_back(*m);
+        if (m->msg == WM_DOWNLOAD_PROGRESS) RouteTransferProgress(reinterpret_cast<CMachine*>(m->wParam), m->lParam);
+      }
+    });
+    pump.start(2);
+  }
+  void TearDown() override {
+    pump.stop();
+    SetTransferFileChooserForTest({});
+    g_pParamTransfer = nullptr;
+    ControlViewSim::TearDown();
+  }
+  QTimer pump;
+};
+
+// Decimal codes of the model that any write may change, with plain limits and room above the
+// minimum; the first count of them.
+std::vector<links_test::Writable> WritableCodes(const char* model, std::size_t count) {
+  std::vector<links_test::Writable> out;
+  const tagModelTables* t = FindModelTables(model, "");
+  for (int g = 0; t && g < FUN_GROUP_COUNT && out.size() < count; ++g) {
+    for (int i = 0; i < t->groups[g].count && out.size() < count; ++i) {
+      const tagFunCode& c = t->groups[g].entries[i];
+      if (c.attribute == 0 && c.kind == 1 && c.batchMode == 0 && !c.minByRef && !c.maxByRef && c.minimum >= 0 &&
+          c.minimum + 10 <= c.maximum && c.maximum < 0xFFFF && c.defaultText != GetLangText("IDS_TYPE_MACHINE"))
+        out.push_back({g, i, c.minimum, c.maximum, c.scale});
+    }
+  }
+  return out;
+}
+
+// The code texts of a tree-list's rows below its group nodes, in list order.
+std::vector<std::string> CodeRows(CTreeListCtrl* list, int column = 0) {
+  std::vector<std::string> codes;
+  for (auto node = static_cast<HTREEITEM>(list->SendMessage(TVM_GETNEXTITEM, TVGN_ROOT, 0)); node;
+       node = static_cast<HTREEITEM>(list->SendMessage(TVM_GETNEXTITEM, TVGN_NEXT, node))) {
+    for (auto row = static_cast<HTREEITEM>(list->SendMessage(TVM_GETNEXTITEM, TVGN_CHILD, node)); row;
+         row = static_cast<HTREEITEM>(list->SendMessage(TVM_GETNEXTITEM, TVGN_NEXT, row))) {
+      const LPCWSTR text = list->GetItemText(row, column);
+      codes.push_back(text ? QString::fromUtf16(text).toStdString() : std::string());
+    }
+  }
+  return codes;
+}
+
+std::string CodeText(const links_test::Writable& w) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "P%02d.%02d", w.group, w.index);
+  return buf;
+}
+
+TEST_F(ParamTransferSim, ExportOnlineThenImportIntoASecondDrive) {
+  ASSERT_NO_FATAL_FAILURE(StartSim("ZQ150", "1,2", "127.0.0.2"));
+  ASSERT_NO_FATAL_FAILURE(OpenProject({Entry("ZQ150", "S1", kLinkSerial, 1), Entry("ZQ150", "S2", kLinkSerial, 2)}));
+  InstallParamTransfer();
+  CMachine* source = g_DriveList[0];
+  CMachine* target = g_DriveList[1];
+  const auto codes = WritableCodes("ZQ150", 3);
+  ASSERT_EQ(codes.size(), 3u);
+  // Two values of the source that the target does not have.
+  for (std::size_t k = 0; k < 2; ++k) {
+    ASSERT_TRUE(source->WriteRegister(source->GetParaAddress(codes[k].group, codes[k].index),
+                                      static_cast<std::uint16_t>(codes[k].minimum + 3 + k)));
+    ASSERT_TRUE(WritesAnswered(source->GetParaAddress(codes[k].group, codes[k].index), 1));
+  }
+  const auto path = dir / "source.dat";
+  SetTransferFileChooserForTest([&](QWidget*, bool, int) { return path.string(); });
+
+  // Export: read under progress, then written.
+  TickOnly(0);
+  {
+    ModalDriver driver;
+    driver.Expect<CDlgFileType>([](CDlgFileType* d) { d->OnBnClickedParaFile(); });
+    driver.ExpectMaybe<CDlgProgress>([](CDlgProgress*) {});
+    Click(1140);
+  }
+  ASSERT_TRUE(std::filesystem::exists(path));
+  CValueList exported;
+  {
+    CDataFile f;
+    ASSERT_EQ(f.Open(path.string(), false), EM_SUCCESS);
+    for (const auto& r : *f.GetAllTip()) exported.push_back(std::make_shared<tagValueInfo>(*r));
+    f.Close();
+  }
+  auto rawOf = [&](const CValueList& records, int group, int index) {
+    for (std::size_t n = 1; n < records.size(); ++n) {
+      const tagParamRecord r = DecodeParamRecord(*records[n]);
+      if (r.group == group && r.index == index) return static_cast<int>(r.raw);
+    }
+    return -1;
+  };
+  for (std::size_t k = 0; k < 2; ++k) EXPECT_EQ(rawOf(exported, codes[k].group, codes[k].index), codes[k].minimum + 3 + k);
+
+  // One value beyond its maximum, which the target refuses.
+  {
+    CDataFile f;
+    ASSERT_EQ(f.Open(path.string(), false), EM_SUCCESS);
+    for (int n = 1; n < f.GetTipCount(); ++n) {
+      const tagParamRecord r = DecodeParamRecord(*f.GetTip(n));
+      if (r.group == codes[2].group && r.index == codes[2].index) f.GetTip(n)->values[1] = 0xFFFF;
+    }
+    ASSERT_TRUE(f.Save());
+    f.Close();
+  }
+  const int refusedReg = target->GetParaAddress(codes[2].group, codes[2].index);
+  const int refusedBefore = SimValue("2", refusedReg);
+  ASSERT_TRUE(StateWord(target, 3));
+
+  // Import into the second drive: every choosable code chosen (in another order first).
+  TickOnly(1);
+  std::vector<tagDownResult> failed;
+  {
+    ModalDriver driver;
+    driver.Expect<CDownloadDlg>([&](CDownloadDlg* d) {
+      // A click on a chosen candidate's check image clears it; a second click chooses it again.
+      CTreeListCtrl* left = d->Candidates();
+      const HTREEITEM row = d->CandidateItem(codes[0].group, codes[0].index);
+      const HTREEITEM node = d->CandidateItem(codes[0].group, -1);
+      EXPECT_EQ(left->GetItemImage(node, 0), kDownloadGroupClosed);
+      left->Expand(node, TVE_EXPAND);
+      EXPECT_EQ(left->GetItemImage(node, 0), kDownloadGroupOpen);
+      left->EnsureVisible(row);
+      left->viewport()->grab();
+      RECT r{};
+      r.left = static_cast<LONG>(row);
+      ASSERT_NE(left->SendMessage(TVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r)), 0);
+      const QPoint image(r.left - 8, (r.top + r.bottom) / 2);
+      ASSERT_EQ(left->GetItemImage(row, 0), kDownloadChosen);
+      QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, image);
+      EXPECT_EQ(left->GetItemImage(row, 0), kDownloadNotChosen);
+      EXPECT_EQ(d->ChosenItem(codes[0].group, codes[0].index), 0u);
+      QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, image);
+      EXPECT_EQ(left->GetItemImage(row, 0), kDownloadChosen);
+      EXPECT_NE(d->ChosenItem(codes[0].group, codes[0].index), 0u);
+      // A click on a row of the right list clears that code.
+      CTreeListCtrl* right = d->Chosen();
+      const HTREEITEM chosenRow = d->ChosenItem(codes[0].group, codes[0].index);
+      right->Expand(d->ChosenItem(codes[0].group, -1), TVE_EXPAND);
+      right->EnsureVisible(chosenRow);
+      right->viewport()->grab();
+      RECT c{};
+      c.left = static_cast<LONG>(chosenRow);
+      ASSERT_NE(right->SendMessage(TVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&c)), 0);
+      QTest::mouseClick(right->viewport(), Qt::LeftButton, {}, QPoint(c.left - 8, (c.top + c.bottom) / 2));
+      EXPECT_EQ(d->ChosenItem(codes[0].group, codes[0].index), 0u);
+      EXPECT_EQ(left->GetItemImage(row, 0), kDownloadNotChosen);
+      d->OnCommand(CDownloadDlg::kClearAll);
+      EXPECT_TRUE(CodeRows(d->Chosen(), 1).empty());
+      d->AddCode(codes[1].group, codes[1].index);
+      d->AddCode(codes[0].group, codes[0].index);
+      EXPECT_EQ(CodeRows(d->Chosen(), 1), (std::vector<std::string>{CodeText(codes[0]), CodeText(codes[1])}));
+      d->RemoveCode(codes[1].group, codes[1].index);
+      if (codes[1].group != codes[0].group) {
+        EXPECT_EQ(d->ChosenItem(codes[1].group, -1), 0u);
+      }
+      d->OnCommand(CDownloadDlg::kChooseAll);
+      // The simulator takes the table limits of signed codes with their signs turned round
+      // (minimum 1000 for -100.0 at scale -10), so it refuses them whatever is written.
+      for (const tagDownloadGroup& g : d->Choice()->Candidates()) {
+        for (const tagDownloadCode& c : g.codes)
+          if (target->m_pTables->groups[c.group].entries[c.index].scale < 0) d->RemoveCode(c.group, c.index);
+      }
+      d->accept();
+    });
+    driver.ExpectMaybe<CDlgProgress>([](CDlgProgress*) {});
+    driver.Expect<CDlgUpDownResult>([&](CDlgUpDownResult* d) {
+      failed = d->Results();
+      d->reject();
+    });
+    Click(1142);
+  }
+  for (const tagDownResult& r : failed) EXPECT_EQ(r.reg, refusedReg) << r.text;
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].reg, refusedReg);
+  EXPECT_EQ(SimValue("2", refusedReg), refusedBefore);
+
+  // Read back: every chosen code but the refused one holds the file's value.
+  CDataFile f;
+  ASSERT_EQ(f.Open(path.string(), false), EM_SUCCESS);
+  int chosen = 0;
+  for (int n = 1; n < f.GetTipCount(); ++n) {
+    const tagParamRecord r = DecodeParamRecord(*f.GetTip(n));
+    if (!r.flag) continue;
+    ++chosen;
+    const int reg = target->GetParaAddress(r.group, r.index);
+    if (reg == refusedReg) continue;
+    EXPECT_EQ(SimValue("2", reg), r.raw) << r.group << "." << r.index;
+  }
+  f.Close();
+  EXPECT_GT(chosen, 10);
+}
+
+TEST_F(ParamTransferSim, TheComparisonListsTheTwoChangedValues) {
+  ASSERT_NO_FATAL_FAILURE(StartSim("ZQ150", "1", "127.0.0.2"));
+  ASSERT_NO_FATAL_FAILURE(OpenProject({Entry("ZQ150", "S1", kLinkSerial, 1)}));
+  CMachine* drive = g_DriveList[0];
+  auto compare = [&] {
+    CDlgCompareCode dlg(drive);
+    dlg.OnInitDialog();
+    ModalDriver driver;
+    driver.ExpectMaybe<CDlgProgress>([](CDlgProgress*) {});
+    dlg.OnCompare();
+    return std::make_pair(CodeRows(dlg.DifferList()), CodeRows(dlg.CurrentList()).size());
+  };
+  const auto before = compare().first;
+  EXPECT_EQ(questions.back(), GetLangText("IDS_CDlgCompareCode_str5"));
+  const auto codes = WritableCodes("ZQ150", 2);
+  ASSERT_EQ(codes.size(), 2u);
+  for (const auto& c : codes) {
+    const int reg = drive->GetParaAddress(c.group, c.index);
+    const int value = (drive->m_paraValue[c.group][c.index] == c.minimum + 5) ? c.minimum + 6 : c.minimum + 5;
+    ASSERT_TRUE(drive->WriteRegister(reg, static_cast<std::uint16_t>(value)));
+    ASSERT_TRUE(WritesAnswered(reg, 1));
+  }
+  const std::vector<std::string> after = compare().first;
+  std::set<std::string> expected(before.begin(), before.end());
+  for (const auto& c : codes) {
+    EXPECT_EQ(expected.count(CodeText(c)), 0u) << CodeText(c) << " differed before";
+    expected.insert(CodeText(c));
+  }
+  EXPECT_EQ(after, std::vector<std::string>(expected.begin(), expected.end()));
 }
 
 }  // namespace
