@@ -325,7 +325,7 @@ class OptionSplitter {
 };
 
 // A limit cell: a reference "P" + one or two hex digits + "." + index, or a number scaled to
-// the raw value. False for a malformed reference or a number out of -32768..65535.
+// the raw value (by the scale's size). False for a malformed reference or a number out of -32768..65535.
 enum class LimitError { None, BadReference, OutOfRange };
 
 LimitError ParseLimit(const std::string& cell, int scale, int& value, int& byRef) {
@@ -348,7 +348,10 @@ LimitError ParseLimit(const std::string& cell, int scale, int& value, int& byRef
     byRef = 1;
     return LimitError::None;
   }
-  double v = scale == 1 ? static_cast<double>(CellInt(text)) : std::trunc(CellNumber(text) * scale);
+  // A negative scale only marks the code signed: the limits scale by its size, or a signed code's
+  // minimum would come out above its maximum.
+  const int factor = scale < 0 ? -scale : scale;
+  double v = factor == 1 ? static_cast<double>(CellInt(text)) : std::trunc(CellNumber(text) * factor);
   if (v < -32768 || v > 65535) return LimitError::OutOfRange;
   value = static_cast<int>(v);
   return LimitError::None;

@@ -298,7 +298,7 @@ TEST_F(FunCodeTest, GroupsOptionsLimitsAndTheSpecialGroup) {
   ASSERT_EQ(g7.entries[2].optionCount, 2);
   EXPECT_EQ(g7.entries[2].options->next->text, "2:Run inreverse");
   EXPECT_EQ(g7.entries[2].options->next->value, 2);
-  EXPECT_EQ(g7.entries[3].minimum, 3000);  // -300 times the scale -10
+  EXPECT_EQ(g7.entries[3].minimum, -3000);  // -300 times the size of the scale -10
   EXPECT_EQ(g7.entries[3].maximum, 2 * 65536 + 10);
   EXPECT_EQ(g7.entries[3].scale, -10);
 

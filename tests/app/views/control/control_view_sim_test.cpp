@@ -504,12 +504,6 @@ TEST_F(ParamTransferSim, ExportOnlineThenImportIntoASecondDrive) {
         EXPECT_EQ(d->ChosenItem(codes[1].group, -1), 0u);
       }
       d->OnCommand(CDownloadDlg::kChooseAll);
-      // The simulator takes the table limits of signed codes with their signs turned round
-      // (minimum 1000 for -100.0 at scale -10), so it refuses them whatever is written.
-      for (const tagDownloadGroup& g : d->Choice()->Candidates()) {
-        for (const tagDownloadCode& c : g.codes)
-          if (target->m_pTables->groups[c.group].entries[c.index].scale < 0) d->RemoveCode(c.group, c.index);
-      }
       d->accept();
     });
     driver.ExpectMaybe<CDlgProgress>([](CDlgProgress*) {});
