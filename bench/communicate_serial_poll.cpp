@@ -16,6 +16,7 @@
 #include <modbus.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -130,11 +131,21 @@ void BM_SerialPollRate(benchmark::State& state) {
     return;
   }
   double ours = 0, theirs = 0;
+  // The load of a shared machine moves from round to round: the spread of the per-round ratio
+  // tells a real difference from a loaded moment.
+  double lowest = 0, highest = 0;
   for (auto _ : state) {
     for (int r = 0; r < kRounds; ++r) {
-      ours += PollWithLibrary(path, &error) / kRounds;
+      const double mine = PollWithLibrary(path, &error);
+      ours += mine / kRounds;
 #ifdef KV_HAVE_LIBMODBUS
-      theirs += PollWithLibmodbus(path, &error) / kRounds;
+      const double peer = PollWithLibmodbus(path, &error);
+      theirs += peer / kRounds;
+      if (peer > 0) {
+        const double ratio = mine / peer;
+        lowest = r == 0 ? ratio : std::min(lowest, ratio);
+        highest = r == 0 ? ratio : std::max(highest, ratio);
+      }
 #endif
       if (!error.empty()) {
         state.SkipWithError(error.c_str());
@@ -149,6 +160,8 @@ void BM_SerialPollRate(benchmark::State& state) {
   if (theirs > 0) {
     state.counters["libmodbus_per_s"] = theirs;
     state.counters["library_over_libmodbus"] = ours / theirs;
+    state.counters["round_ratio_lowest"] = lowest;
+    state.counters["round_ratio_highest"] = highest;
   }
 }
 BENCHMARK(BM_SerialPollRate)->Iterations(1)->Unit(benchmark::kSecond);

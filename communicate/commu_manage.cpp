@@ -1,6 +1,7 @@
 // Construction, the link's lifecycle and the public task operations of the link manager.
 #include "communicate/commu_manage.h"
 
+#include "communicate/modbus_frame.h"
 #include "communicate/serial_link.h"
 #include "communicate/tcp_link.h"
 #include "communicate/udp_link.h"
@@ -136,29 +137,35 @@ void CCommuManage::WaitWake() {
 }
 
 bool CCommuManage::SpinForReply() {
-  // A UDP drive answers within a fraction of a millisecond of the send, a serial reply once its
-  // last two characters are on the line; only then is a wake-up worth the processor time of a
-  // spin, and on a slow line (three characters past a millisecond) not at all. Each request
-  // spins at most once.
-  using namespace std::chrono;
-  const std::int64_t nowUs = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+  // A UDP drive answers within a fraction of a millisecond of the send, a serial reply is
+  // waited for once the rest of it is due within the lead the receive handler gives; only then
+  // is a wake-up worth the processor time of a spin. The window allows one character more and
+  // a margin for a late line. Each request spins at most once.
+  const std::int64_t nowUs = SteadyUs();
   std::int64_t deadlineUs = 0;
   if (m_eCommuType == CommuType_EthernetUDP) {
     deadlineUs = m_nSentAtUs.load() + 250;
-  } else if (m_eCommuType == CommuType_Serial && m_nSerialBaud > 0 && m_bReplyNear.exchange(false)) {
-    const std::int64_t windowUs = 3 * 11'000'000 / m_nSerialBaud + 100;
-    if (windowUs <= 1000) deadlineUs = nowUs + windowUs;
+  } else if (const std::int64_t endUs = m_nReplyEndUs.exchange(0); endUs != 0 && m_nSerialBaud > 0) {
+    deadlineUs = endUs + kvcomm::SerialCharUs(m_nSerialBaud) + kReplyMarginUs;
   }
   if (deadlineUs <= nowUs) return false;
-  const steady_clock::time_point deadline{microseconds(deadlineUs)};
   // Yielding keeps the thread ready to run without taking a loaded processor from the link's
   // receive thread, which brings the reply.
   while (!m_bWake.load(std::memory_order_acquire) && !m_bExit.load()) {
-    if (steady_clock::now() >= deadline) return false;
+    if (SteadyUs() >= deadlineUs) return false;
     std::this_thread::yield();
   }
-  std::lock_guard<std::mutex> g(m_wakeMutex);
-  m_bWake = false;
+  // Cleared without the wake mutex, which the signalling thread may still hold: a wake-up
+  // raised again meanwhile only costs one more pass.
+  m_bWake.store(false);
+  // The receive thread completes the reply under the manager lock and lets go of it just
+  // after signalling; waiting for that here keeps this thread from sleeping in the lock, which
+  // would cost a wake-up of its own.
+  while (!m_lock.try_lock()) {
+    if (SteadyUs() >= deadlineUs) return true;
+    std::this_thread::yield();
+  }
+  m_lock.unlock();
   return true;
 }
 

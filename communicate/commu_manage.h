@@ -87,6 +87,8 @@ class CCommuManage {
   void CleanCurrentTask();
   // The manage thread's time base: monotonic milliseconds, never 0 (0 means "never sent").
   static std::uint32_t NowStamp();
+  // Microseconds on the steady clock, for the spin windows only (never for a time-out).
+  static std::int64_t SteadyUs();
 
   static std::uint16_t GetCRC(const std::uint8_t* bytes, std::uint32_t length);
   void EthernetUDP_DealWith_SendNormal();
@@ -124,6 +126,11 @@ class CCommuManage {
   // spinning for a bounded time (a sleeping thread would add its own wake-up to every request);
   // false when it did not come.
   bool SpinForReply();
+  // A serial reply's end is announced this long ahead, enough for the manage thread's wake-up;
+  // on a line slower than one character in this time nothing is announced and nothing spins.
+  static constexpr std::int64_t kReplyLeadUs = 400;
+  // How far past the announced end (and one character more) the spin still waits for the reply.
+  static constexpr std::int64_t kReplyMarginUs = 150;
   void SendStep(tagTaskItem& task);
   StepResult StepReady(std::list<tagTaskItem>& list, tagTaskItem& task);
   StepResult StepDone(std::list<tagTaskItem>& list);
@@ -146,10 +153,10 @@ class CCommuManage {
   std::mutex m_wakeMutex;
   std::condition_variable m_wakeCv;
   std::atomic<bool> m_bWake{false};
-  // When the request in flight was sent, and whether its reply is nearly complete (serial: all
-  // but its last two characters are in); the spin window follows from them.
+  // When the request in flight was sent, and when its reply should end (serial: set once the
+  // rest of it is due within a wake-up's lead, 0 until then); the spin window follows from them.
   std::atomic<std::int64_t> m_nSentAtUs{0};
-  std::atomic<bool> m_bReplyNear{false};
+  std::atomic<std::int64_t> m_nReplyEndUs{0};
   bool m_bNearSignalled = false;  // guarded by m_lock
   std::string m_strError;  // guarded by m_lock
   std::int32_t m_nSerialBaud = 0;  // 0: not known (a link the caller owns)

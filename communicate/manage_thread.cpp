@@ -24,6 +24,11 @@ std::uint32_t CCommuManage::NowStamp() {
   return now == 0 ? 1 : now;
 }
 
+std::int64_t CCommuManage::SteadyUs() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 bool CCommuManage::AnyReady() const {
   for (const auto& l : m_listTask)
     for (const auto& t : l)
@@ -113,11 +118,9 @@ void CCommuManage::SendStep(tagTaskItem& f) {
   }
   m_nLastResult = kTaskResultOk;
   --f.attemptsLeft;
-  m_bReplyNear = false;
+  m_nReplyEndUs = 0;
   m_bNearSignalled = false;
-  m_nSentAtUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                    std::chrono::steady_clock::now().time_since_epoch())
-                    .count();
+  m_nSentAtUs = SteadyUs();
   m_CurrentTask = f;
   m_CurrentTask.state = TaskState_Sent;
   f.state = TaskState_Sent;

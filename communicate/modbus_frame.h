@@ -11,6 +11,10 @@ namespace kvcomm {
 
 constexpr std::size_t kModbusExceptionBytes = 5;
 
+// One character on the line in whole microseconds, rounded up: 11 bits (start, 8 data, parity
+// or a second stop bit, stop), the longest framing a drive uses.
+constexpr std::int64_t SerialCharUs(std::int32_t baud) { return (11'000'000 + baud - 1) / baud; }
+
 // Frames the request of `task` into out; the frame length, or 0 for a function or count the
 // protocol cannot carry or a frame longer than cap.
 std::size_t BuildModbusRequest(const tagTaskItem& task, std::uint8_t* out, std::size_t cap);

@@ -65,12 +65,17 @@ void CCommuManage::Serial_DealWith_RecvNormal(const std::uint8_t* bytes, std::ui
       const kvcomm::ReplyCheck r =
           kvcomm::CheckModbusReply(m_CurrentTask, m_serialAcc, m_nSerialAcc, m_CurrentTask.data);
       if (r.verdict == kvcomm::Verdict::NeedMore) {
-        // The manage thread gets ready while the last two characters are still on the line
-        // (once per request).
-        if (!m_bNearSignalled && m_nSerialAcc + 2 >= kvcomm::ModbusReplyLength(m_CurrentTask)) {
-          m_bNearSignalled = true;
-          m_bReplyNear = true;
-          Wake();
+        // The manage thread gets ready while the rest of the reply is still on the line,
+        // early enough for its own wake-up (once per request).
+        const std::size_t expected = kvcomm::ModbusReplyLength(m_CurrentTask);
+        if (!m_bNearSignalled && m_nSerialBaud > 0 && m_nSerialAcc < expected) {
+          const std::int64_t leftUs =
+              static_cast<std::int64_t>(expected - m_nSerialAcc) * kvcomm::SerialCharUs(m_nSerialBaud);
+          if (leftUs <= kReplyLeadUs) {
+            m_bNearSignalled = true;
+            m_nReplyEndUs = SteadyUs() + leftUs;
+            Wake();
+          }
         }
         break;
       }

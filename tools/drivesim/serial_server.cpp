@@ -26,9 +26,10 @@ void SleepUntilUs(std::int64_t us) {
   std::this_thread::sleep_until(SteadyClock::time_point(std::chrono::microseconds(us)));
 }
 
-// The character that ends a reply leaves on time even on a loaded machine: the last stretch
-// before it is waited for busily rather than by a sleep that may wake late.
-constexpr std::int64_t kFinalSpinUs = 150;
+// The silence before a reply and the character that ends it keep their time even on a loaded
+// machine: the last stretch before each is waited for busily, since a sleep here wakes about
+// 100 us late (a late start would lengthen the silence by as much).
+constexpr std::int64_t kFinalSpinUs = 250;
 
 void WaitPreciselyUntilUs(std::int64_t us) {
   SleepUntilUs(us - kFinalSpinUs);
@@ -88,7 +89,7 @@ void SerialServer::Run() {
   while (!m_stop) {
     std::int64_t now = NowUs();
     if (!m_pending.empty() && m_pending.front().dueUs - now <= kPreciseWaitUs) {
-      SleepUntilUs(m_pending.front().dueUs);
+      WaitPreciselyUntilUs(m_pending.front().dueUs);
       SendDue();
       continue;
     }
