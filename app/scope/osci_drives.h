@@ -5,9 +5,7 @@
 // tests answer from a fake list.
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
 class CMachine;
 
@@ -31,21 +29,16 @@ class IOsciDrives {
 // list while the user-interface thread changes it.
 IOsciDrives& ProjectOsciDrives();
 
-// One drive of the snapshot, by position in g_DriveList. The manager is an identity only.
-struct tagOsciDriveState {
-  bool online = false;
-  bool streaming = false;  // its stream datagrams are taken (it samples or is being started)
-  std::uint32_t address = 0;
-  const void* manager = nullptr;
-  std::string name;
-};
-using OsciDriveSnapshot = std::vector<tagOsciDriveState>;
+// The snapshot holds plain values per drive position (0..125): online, whether its stream
+// datagrams are taken (it samples or is being started), its address and its link manager (an
+// identity only, never used as an object), and its name.
 
-// The latest snapshot; any thread.
-std::shared_ptr<const OsciDriveSnapshot> GetOsciDriveSnapshot();
 // Takes a new snapshot of g_DriveList (user-interface thread): after the list changed, a link
 // state changed, and on the sampling control's ticks.
 void RefreshOsciDriveSnapshot();
+// Any thread: whether a drive of the snapshot has this manager and address; *streaming tells
+// whether its datagrams are taken.
+bool FindOsciStreamSender(const void* manager, std::uint32_t address, bool* streaming);
 // Which drives stream, asked by RefreshOsciDriveSnapshot; set by the sampling control while it
 // exists (none: no drive streams).
 void SetOsciStreamingQuery(std::function<bool(const CMachine&)> query);

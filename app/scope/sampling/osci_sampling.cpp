@@ -2,7 +2,6 @@
 #include "app/scope/sampling/osci_sampling.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "app/model/language_text.h"
 #include "app/model/machine.h"
@@ -10,23 +9,10 @@
 #include "app/model/settings.h"
 #include "app/model/view_services.h"
 #include "app/scope/files/trend_signal_row.h"
+#include "app/scope/sampling/osci_channel_fill.h"
 #include "app/scope/settings/color_set_file.h"
 #include "communicate/commu_manage.h"
 #include "filebase/ConverterFile.h"
-
-namespace {
-
-}  // namespace
-
-const tagSignalTable* BindOsciSignalTable(CMachine& drive) {
-  const tagModelTables* tables = drive.m_pTables;
-  if (tables) {
-    const int kind = drive.GetLinkKind();
-    if (kind == kLinkEthernet) drive.m_pSignalTable = tables->ethSignals;
-    if (kind == kLinkSerial) drive.m_pSignalTable = tables->comSignals;
-  }
-  return drive.m_pSignalTable;
-}
 
 namespace {
 
@@ -486,6 +472,31 @@ void COsciSampling::RemoveMachineSlot(int position) {
   PublishDrives();
 }
 
+void COsciSampling::ResendSelection() {
+  for (int p = 0; p < static_cast<int>(g_DriveList.size()); ++p) {
+    CMachine& drive = *g_DriveList[static_cast<std::size_t>(p)];
+    if (drive.m_osciChannelCount <= 0 || !drive.m_bOsciSampling) continue;
+    if (drive.GetLinkKind() == kLinkEthernet) {
+      WriteSelectBlock(drive, p);
+    } else if (drive.GetLinkKind() == kLinkSerial) {
+      tagOsciSelectBlock block;
+      if (BuildBlock(drive, p, &block)) m_serial.Start(drive, p, block);
+    }
+  }
+}
+
+void COsciSampling::AddSerialSample(int firstRow, int position, int prevSteps, int endRow) {
+  const CMachine* drive = GetMachineAt(position);
+  if (!drive) return;
+  m_serial.AddSerialSample(*drive, firstRow, position, prevSteps, endRow, platform::MsSinceMidnight(),
+                           m_bRunning.load() != 0, [this](tagEthernetOscilloBody& body, std::uint32_t seq) {
+                             if (g_bOsciFaultUpload.load()) return;
+                             --body.channel;
+                             m_Trend.AddPacket(body, seq);
+                             ++m_nPacketCount;
+                           });
+}
+
 // ---- Timers ----
 
 int COsciSampling::PlotTimerPeriodMs(int spanSeconds, bool afterZoom) {
@@ -543,49 +554,6 @@ void COsciSampling::WatchTick() {
 
 // ---- Channel scaling ----
 
-void COsciSampling::FillChannelScaling(tagOsciChannel& c, const CMachine& drive, const tagSignalEntry& row) {
-  switch (c.nScaleKind) {
-    case 1:
-    case 3: {
-      float factor = 0.0f;
-      const auto bits = static_cast<std::uint32_t>(row.terms[0].code);
-      static_assert(sizeof factor == sizeof bits);
-      std::memcpy(&factor, &bits, sizeof factor);
-      c.fFactor = factor;
-      c.nFullScale = c.nScaleKind == 1 ? 4096 : 16384;
-      break;
-    }
-    case 2:
-    case 4:
-    case 5:
-    case 6: {
-      const int terms = std::clamp(row.termCount, 0, kOsciReferenceSlots);
-      for (int j = 0; j < kOsciReferenceSlots; ++j) {
-        const auto u = static_cast<std::size_t>(j);
-        c.pRefValue[j] = nullptr;
-        c.nRefScale[j] = 0;
-        c.bRefFactor[j] = 0;
-        c.fRefFactor[j] = 0.0f;
-        if (j >= terms) continue;
-        const int code = row.terms[u].code;
-        const int group = ((code >> 16) & 0xFFFF) % 256;
-        const int index = (code & 0xFFFF) % 256;
-        c.bRefFactor[j] = row.termHasFactor[u];
-        c.fRefFactor[j] = row.termFactor[u];
-        if (group >= kDriveGroups || index >= kDriveGroupSize || !drive.m_pTables) continue;
-        c.pRefValue[j] = &drive.m_paraValue[group][index];
-        const tagFunGroup& g = drive.m_pTables->groups[static_cast<std::size_t>(group)];
-        if (index < g.count) c.nRefScale[j] = g.entries[static_cast<std::size_t>(index)].scale;
-      }
-      static constexpr std::int32_t kFull[] = {0, 0, 4096, 0, 16384, 32767, 2896};
-      c.nFullScale = kFull[c.nScaleKind];
-      break;
-    }
-    default: return;
-  }
-  c.nPrecision = row.value4;
-}
-
 void COsciSampling::RefreshChannelScaling() {
   for (int k = 0; k < kOsciChannelSlots; ++k) {
     tagOsciChannel& c = g_OsciStore.Channel[k];
@@ -593,6 +561,6 @@ void COsciSampling::RefreshChannelScaling() {
     CMachine* drive = IsOsciDriveNo(c.nDriveNo) ? GetMachineAt(c.nDriveNo - 1) : nullptr;
     const tagSignalTable* table = drive ? BindOsciSignalTable(*drive) : nullptr;
     if (!table || c.nRow < 0 || c.nRow >= std::min<int>(table->count, static_cast<int>(table->entries.size()))) continue;
-    FillChannelScaling(c, *drive, table->entries[static_cast<std::size_t>(c.nRow)]);
+    FillOsciChannelScaling(c, *drive, table->entries[static_cast<std::size_t>(c.nRow)]);
   }
 }

@@ -21,6 +21,7 @@
 #include "app/scope/chart/Trend.h"
 #include "app/scope/files/osci_segment_writer.h"
 #include "app/scope/osci_services.h"
+#include "app/scope/sampling/osci_channel_fill.h"
 #include "app/scope/sampling/osci_handshake.h"
 #include "app/scope/sampling/osci_select_block.h"
 #include "app/scope/sampling/osci_serial_sampling.h"
@@ -51,10 +52,6 @@ class IOsciSamplingUi {
   // Running or paused changed (the toolbar shows it).
   virtual void SamplingStateChanged() {}
 };
-
-// The drive's oscilloscope signal table of its link kind (Ethernet or serial), bound to it; null
-// when the drive's model has none.
-const tagSignalTable* BindOsciSignalTable(CMachine& drive);
 
 // Per Ethernet drive: where its handshake stands.
 enum class enOsciDriveState { Idle, Starting, Sampling, Stopping };
@@ -158,6 +155,12 @@ class COsciSampling final : public IFormviewOsciView {
   float m_fTimeSpan = 10.0f;
   std::string m_strRecordFile;
   CSerialSampling& Serial() { return m_serial; }
+  // While sampling: every sampling drive's selection again (the channels changed): the block
+  // written to an Ethernet drive, the poll list of a serial one rebuilt.
+  void ResendSelection();
+  // A serial drive's polled values (a status reply at firstRow) as packets into the chart; the
+  // list bar calls it for a sampling serial drive that carries channels.
+  void AddSerialSample(int firstRow, int position, int prevSteps, int endRow);
 
  private:
   struct tagDriveHandshake {
@@ -190,7 +193,6 @@ class COsciSampling final : public IFormviewOsciView {
   void UpdateStartPending();
   void PublishDrives();
   void RefreshChannelScaling();
-  void FillChannelScaling(tagOsciChannel& c, const CMachine& drive, const tagSignalEntry& row);
   void WatchTick();
   void StartDrive(CMachine& drive, int position);
 

@@ -21,12 +21,6 @@ namespace {
 // Dumps since program start, for the dump file's running number.
 std::atomic<int> g_nDumpCount{0};
 
-const tagOsciDriveState* FindSender(const OsciDriveSnapshot& drives, const void* manager, std::uint32_t address) {
-  for (const tagOsciDriveState& d : drives)
-    if (d.manager == manager && d.address == address) return &d;
-  return nullptr;
-}
-
 // The drive's signal table with at least one row, or null.
 const tagSignalTable* RowsOf(CMachine* drive) {
   const tagSignalTable* t = drive ? BindOsciSignalTable(*drive) : nullptr;
@@ -53,12 +47,12 @@ void COsciSampling::OnOscilloData(void* user, std::uint32_t srcIp, std::uint16_t
 
 void COsciSampling::ReceiveDatagram(const CCommuManage* manager, std::uint32_t srcIp, std::uint32_t seq,
                                     std::vector<tagEthernetOscilloBody> bodies) {
-  const auto drives = GetOsciDriveSnapshot();
-  const tagOsciDriveState* sender = FindSender(*drives, manager, srcIp);
+  bool streaming = false;
+  const bool known = FindOsciStreamSender(manager, srcIp, &streaming);
   if (g_bOsciFaultUpload.load()) {
     // The upload makes channels and may show messages: the user-interface thread handles it,
     // from the current drive only.
-    if (!sender) {
+    if (!known) {
       ++m_nForeign;
       return;
     }
@@ -76,7 +70,7 @@ void COsciSampling::ReceiveDatagram(const CCommuManage* manager, std::uint32_t s
     });
     return;
   }
-  if (!sender || !sender->streaming) {
+  if (!known || !streaming) {
     ++m_nForeign;
     return;
   }
@@ -156,27 +150,14 @@ bool COsciSampling::CreateChannelFromSignal(int position, int signal, int slot) 
   int row = 0;
   while (row < rows && osci_files::SignalRegister(t->entries[static_cast<std::size_t>(row)]) != signal) ++row;
   if (row == rows) return false;
-  const tagSignalEntry& e = t->entries[static_cast<std::size_t>(row)];
   tagOsciChannel& c = g_OsciStore.Channel[slot];
-  osci_files::ApplySignalRow(c, *t, row);
-  c.sRadix = static_cast<std::int16_t>(e.radix);
-  c.nScaleMax = e.value6;
-  c.nScaleMin = e.value7;
-  c.nRegister = osci_files::SignalRegister(e);
+  FillOsciChannelFromRow(c, *drive, position, row);
   c.nBit = 0;
-  const CConverterFile* store = drive->m_pRecordStore.load();
-  OsciTextSet(c.szName, (store ? store->GetInfo().name : std::string()) + "\\" + e.name);
-  c.nDriveNo = position + 1;
-  OsciTextSet(c.szModel, drive->GetModelName());
-  OsciTextSet(c.szVersion, drive->GetVersion());
-  c.nLinkType = drive->GetLinkKind();
   for (tagOsciSelect& s : g_OsciSelect) {
     if (s.nKey != 0) continue;
     s = {MakeOsciKey(position + 1, 0, row), 0};
     break;
   }
-  FillChannelScaling(c, *drive, e);
-  c.bEnabled = 1;
   return true;
 }
 
