@@ -256,7 +256,10 @@ void COsciSampling::OnSamplingWriteReply(CMachine* drive, LPARAM lParam) {
     PublishDrives();
     return;
   }
-  if (h.lastFailed == step) h.lastFailed = enOsciStep::None, h.failures = 0;
+  if (h.lastFailed == step) {
+    h.lastFailed = enOsciStep::None;
+    h.failures = 0;
+  }
   // A start step confirmed after the user stopped the drive goes no further.
   const bool starting = h.state == enOsciDriveState::Starting;
   switch (step) {

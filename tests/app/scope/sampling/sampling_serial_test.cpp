@@ -130,5 +130,22 @@ TEST_F(SerialTest, AResetDriveOnlyKeepsValuesAgain) {
   EXPECT_EQ(serial.Steps(0), 1);
 }
 
+TEST_F(SerialTest, ADeletedDrivesPlaceIsTakenByTheSerialDriveAfterIt) {
+  CMachine* pump = AddDrive(kTestModel, kLinkEthernet, 0x7F000002, "Pump");
+  CMachine* press = AddDrive(kTestModel, kLinkSerial, 2, "Press");
+  tagOsciSelectBlock other;
+  other.words[5] = 4;
+  serial.Start(*press, 2, other);
+  Set(7);
+  Poll(0);
+  // The main frame deletes Belt: Pump and Press move up one place.
+  g_DriveList.erase(g_DriveList.begin());
+  serial.RemoveSlot(0);
+  EXPECT_EQ(serial.Block(1).words[5], 4) << "Press's block at its new place";
+  EXPECT_EQ(serial.Block(0).words[0], 1) << "an Ethernet drive's place keeps what it had";
+  EXPECT_EQ(serial.Steps(1), 0);
+  (void)pump;
+}
+
 }  // namespace
 }  // namespace sampling_test
