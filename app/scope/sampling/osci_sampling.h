@@ -118,9 +118,9 @@ class COsciSampling final : public IFormviewOsciView {
   // The link library's oscilloscope callback; user is the context registered for a manager.
   static void OnOscilloData(void* user, std::uint32_t srcIp, std::uint16_t bodyCount, std::uint16_t value18,
                             std::uint32_t seq, const std::uint8_t* bodies);
-  // One datagram from a manager (receive thread).
+  // One datagram from a manager (receive thread); the bodies are changed in place.
   void ReceiveDatagram(const CCommuManage* manager, std::uint32_t srcIp, std::uint32_t seq,
-                       std::vector<tagEthernetOscilloBody> bodies);
+                       std::vector<tagEthernetOscilloBody>& bodies);
   // The upload's datagram on the user-interface thread, for drive number driveNo (0 = the
   // current drive is not in the project).
   void HandleUploadDatagram(int driveNo, std::uint32_t seq, std::vector<tagEthernetOscilloBody>& bodies);

@@ -40,13 +40,15 @@ void COsciSampling::OnOscilloData(void* user, std::uint32_t srcIp, std::uint16_t
                                   std::uint32_t seq, const std::uint8_t* bodies) {
   const auto* ctx = static_cast<const tagStreamContext*>(user);
   if (!ctx || !ctx->owner) return;
-  std::vector<tagEthernetOscilloBody> decoded(bodyCount);
+  // One buffer per receive thread, kept: live packets are stored without allocating.
+  thread_local std::vector<tagEthernetOscilloBody> decoded;
+  decoded.resize(bodyCount);
   for (std::uint16_t i = 0; i < bodyCount; ++i) decoded[i] = ReadOscilloBody(bodies, i);
-  ctx->owner->ReceiveDatagram(ctx->manager, srcIp, seq, std::move(decoded));
+  ctx->owner->ReceiveDatagram(ctx->manager, srcIp, seq, decoded);
 }
 
 void COsciSampling::ReceiveDatagram(const CCommuManage* manager, std::uint32_t srcIp, std::uint32_t seq,
-                                    std::vector<tagEthernetOscilloBody> bodies) {
+                                    std::vector<tagEthernetOscilloBody>& bodies) {
   bool streaming = false;
   const bool known = FindOsciStreamSender(manager, srcIp, &streaming);
   if (g_bOsciFaultUpload.load()) {
@@ -57,7 +59,7 @@ void COsciSampling::ReceiveDatagram(const CCommuManage* manager, std::uint32_t s
       return;
     }
     std::weak_ptr<int> alive = m_alive;
-    PostToUiThread([this, alive, manager, srcIp, seq, bodies = std::move(bodies)]() mutable {
+    PostToUiThread([this, alive, manager, srcIp, seq, bodies]() mutable {
       if (alive.expired() || !g_bOsciFaultUpload.load()) return;
       CMachine* current = m_ui.CurrentDrive();
       const int position = PositionOf(current);

@@ -156,7 +156,7 @@ class SamplingTest : public DriveTest {
       bodies.push_back(b);
     }
     sampling->ReceiveDatagram(drive->m_pManager.load(), static_cast<std::uint32_t>(drive->m_deviceAddress.load()), seq,
-                              std::move(bodies));
+                              bodies);
   }
 
   FakeLinkPort::Manager udp;

@@ -158,7 +158,8 @@ TEST_F(UploadTest, OnlyTheCurrentDrivesDatagramsReachTheUpload) {
   EXPECT_EQ(g_OsciStore.nChannels, 0);
   EXPECT_EQ(sampling->ForeignDatagrams(), 1u);
   // An address of no drive of the manager is refused on the receive thread already.
-  sampling->ReceiveDatagram(drive->m_pManager.load(), 0x7F000009, 0, {Body(1, 1)});
+  std::vector<tagEthernetOscilloBody> stray = {Body(1, 1)};
+  sampling->ReceiveDatagram(drive->m_pManager.load(), 0x7F000009, 0, stray);
   EXPECT_EQ(ui.RunAll(), 0);
   EXPECT_EQ(sampling->ForeignDatagrams(), 2u);
   Stream(drive, 0, {1});
