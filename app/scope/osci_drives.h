@@ -3,7 +3,11 @@
 // online (asked on the receive thread for every packet), and clearing the drives' oscilloscope
 // channel counts when the chart forgets its channels. The program answers from g_DriveList;
 // tests answer from a fake list.
+#include <cstdint>
+#include <functional>
 #include <string>
+
+class CMachine;
 
 class IOsciDrives {
  public:
@@ -20,5 +24,21 @@ class IOsciDrives {
   }
 };
 
-// The drives of g_DriveList; drive numbers beyond kOsciMaxDriveNo name no drive.
+// The drives of g_DriveList as of the last snapshot; drive numbers beyond kOsciMaxDriveNo name
+// no drive. Its online and name answers read the snapshot, so other threads never walk the
+// list while the user-interface thread changes it.
 IOsciDrives& ProjectOsciDrives();
+
+// The snapshot holds plain values per drive position (0..125): online, whether its stream
+// datagrams are taken (it samples or is being started), its address and its link manager (an
+// identity only, never used as an object), and its name.
+
+// Takes a new snapshot of g_DriveList (user-interface thread): after the list changed, a link
+// state changed, and on the sampling control's ticks.
+void RefreshOsciDriveSnapshot();
+// Any thread: whether a drive of the snapshot has this manager and address; *streaming tells
+// whether its datagrams are taken.
+bool FindOsciStreamSender(const void* manager, std::uint32_t address, bool* streaming);
+// Which drives stream, asked by RefreshOsciDriveSnapshot; set by the sampling control while it
+// exists (none: no drive streams).
+void SetOsciStreamingQuery(std::function<bool(const CMachine&)> query);

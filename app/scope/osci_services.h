@@ -26,6 +26,12 @@ class IFormviewOsciView {
   virtual void StopAll() = 0;
   // Closes the gap in the per-drive serial sampling tables after the drive at position went.
   virtual void RemoveMachineSlot(int position) = 0;
+  // One step of the sampling handshake: WM_WRITE_RESULT of the drive (lParam register << 16 |
+  // result byte, 0 = success).
+  virtual void OnSamplingWriteReply(CMachine* drive, LPARAM lParam) {
+    (void)drive;
+    (void)lParam;
+  }
 };
 
 class IFormviewOsciListBar {

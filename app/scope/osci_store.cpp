@@ -11,6 +11,8 @@ std::atomic<std::int32_t> g_bOsciRunning{0};
 std::atomic<std::int32_t> g_bOsciFaultUpload{0};
 std::atomic<std::int32_t> g_bOsciAutoSave{0};
 std::atomic<std::int32_t> g_bOsciHistoryShown{0};
+std::atomic<std::int32_t> g_bOsciSegmentModified{0};
+std::atomic<std::int32_t> g_bOsciAxisDirty{0};
 std::atomic<std::int32_t> g_bMachineListChanging{0};
 std::int32_t g_nOsciPacketPeriod = 0;
 COLORREF g_crOsciGrid = 0xC8C8C8;

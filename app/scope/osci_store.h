@@ -158,6 +158,8 @@ extern std::atomic<std::int32_t> g_bOsciFaultUpload;      // a fault waveform is
 extern std::atomic<std::int32_t> g_bOsciAutoSave;         // long recordings saved in segments
 extern std::atomic<std::int32_t> g_bOsciHistoryShown;     // the chart shows a loaded recording
 extern std::atomic<std::int32_t> g_bMachineListChanging;  // the drive list is being renumbered
+extern std::atomic<std::int32_t> g_bOsciSegmentModified;  // the segment shown was changed since it was loaded
+extern std::atomic<std::int32_t> g_bOsciAxisDirty;        // the value-axis margins need a repaint
 extern std::int32_t g_nOsciPacketPeriod;                  // ms per 64-sample packet
 extern COLORREF g_crOsciGrid, g_crOsciRuler, g_crOsciFont, g_crOsciSurround, g_crOsciBackground;
 extern std::string g_strOsciAutoSaveDir;

@@ -1,5 +1,6 @@
 // The main frame's side of the drive handling: what CDriveMessageDispatch needs of the frame,
 // and the frame's drive-selection operations.
+#include "app/scope/osci_services.h"
 #include "app/shell/FormViewPane.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/PaneRunParam.h"
@@ -35,6 +36,9 @@ tagDriveFrameHooks CMainFrame::DriveFrameHooks(CMainFrame& frame) {
   h.updateMachineStateText = [f](CMachine* drive, int reg) { f->m_pProjectPane->UpdateMachineStateText(drive, reg); };
   h.setMachineLinkState = [f](CMachine* drive, int state) { f->m_pProjectPane->SetMachineLinkState(drive, state); };
   h.rebuildGroupNodes = [f] { f->m_pProjectPane->RebuildGroupNodes(); };
+  h.samplingWriteReply = [](CMachine* drive, LPARAM lParam) {
+    if (g_pOsciView) g_pOsciView->OnSamplingWriteReply(drive, lParam);
+  };
   return h;
 }
 

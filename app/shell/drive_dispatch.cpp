@@ -7,6 +7,7 @@
 #include "app/model/machine_list.h"
 #include "app/model/transfer_progress.h"
 #include "app/model/view_services.h"
+#include "app/scope/osci_drives.h"
 #include "app/scope/osci_services.h"
 #include "app/shell/ChildFrm.h"
 #include "app/shell/DlgTypeError.h"
@@ -169,6 +170,8 @@ LRESULT CDriveMessageDispatch::OnDriveLinkState(WPARAM wParam, LPARAM lParam) {
   // A drive that lost its link has its identity checked again when it comes back, so a drive
   // that reconnects with a wrong model is reported again.
   if (state == kConnOffline) drive->m_modelIdState = kUndecided;
+  // The oscilloscope's receive thread reads link states from the snapshot only.
+  RefreshOsciDriveSnapshot();
   if (*m_hooks.curMachine) {
     if (IsCurrent(drive)) {
       if (g_pFormviewAlarm) g_pFormviewAlarm->UpdateLinkState(state);

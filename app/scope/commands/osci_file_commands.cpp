@@ -14,9 +14,7 @@
 #include "filebase/durable_file.h"
 #include "filebase/file_names.h"
 
-std::atomic<std::int32_t> g_bOsciSegmentModified{0};
 std::atomic<std::int32_t> g_bOsciLoading{0};
-std::atomic<std::int32_t> g_bOsciAxisDirty{0};
 std::string g_strOsciHistoryDir;
 
 namespace {

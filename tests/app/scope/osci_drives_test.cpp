@@ -17,6 +17,7 @@ TEST(ProjectOsciDrives, AnswersFromTheProjectsDriveList) {
   online->m_osciChannelCount = 3;
   offline->m_osciChannelCount = 1;
   g_DriveList = {online.get(), offline.get()};
+  RefreshOsciDriveSnapshot();
   IOsciDrives& drives = ProjectOsciDrives();
   const struct {
     int driveNo;
@@ -26,7 +27,13 @@ TEST(ProjectOsciDrives, AnswersFromTheProjectsDriveList) {
   drives.ClearChannelCounts();
   EXPECT_EQ(online->m_osciChannelCount, 0);
   EXPECT_EQ(offline->m_osciChannelCount, 0);
+  // The answers are those of the snapshot until the next one is taken.
+  online->m_connState = kConnOffline;
+  EXPECT_TRUE(drives.IsDriveOnline(1));
+  RefreshOsciDriveSnapshot();
+  EXPECT_FALSE(drives.IsDriveOnline(1));
   g_DriveList.clear();
+  RefreshOsciDriveSnapshot();
 }
 
 }  // namespace

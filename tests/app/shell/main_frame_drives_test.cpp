@@ -8,6 +8,7 @@
 #include "app/shell/transfer_commands.h"
 #include "drive_shell_fixture.h"
 #include "fake_views.h"
+#include "osci_fakes.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -149,6 +150,17 @@ void ChooseCloseFromTabMenu(QTabBar* tabs, int tab) {
 
 // The user closes no document window, by any route; the frame's own close sequence, which the
 // project close, the layout reset and the language switch run, removes them all.
+TEST_F(MainFrameDrivesTest, AWriteResultReachesTheOscilloscopesHandshake) {
+  CMachine* pump = MakeDrive("ZQ150", "Pump", kLinkEthernet);
+  std::vector<std::string> osciLog;
+  FakeOsciView osci(osciLog);
+  g_pOsciView = &osci;
+  PostDriveMessage(pump, WM_WRITE_RESULT, WriteResultLParam(0x3213, 0));
+  QCoreApplication::processEvents();
+  g_pOsciView = nullptr;
+  EXPECT_EQ(osciLog, std::vector<std::string>{"write reply Pump " + std::to_string(WriteResultLParam(0x3213, 0))});
+}
+
 TEST_F(MainFrameDrivesTest, DocumentWindowsRefuseEveryCloseByTheUser) {
   CMachine* pump = MakeDrive("ZQ150", "Pump", kLinkSerial);
   frame->show();

@@ -19,6 +19,9 @@ class FakeOsciView : public IFormviewOsciView {
   void StopForExit() override {}
   void StopAll() override {}
   void RemoveMachineSlot(int) override {}
+  void OnSamplingWriteReply(CMachine* d, LPARAM l) override {
+    m_log.push_back("write reply " + d->m_pRecordStore.load()->GetInfo().name + " " + std::to_string(l));
+  }
 
   std::pair<int, int> saved{-1, -1};
 
