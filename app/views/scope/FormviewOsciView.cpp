@@ -1,23 +1,23 @@
 #include "app/views/scope/FormviewOsciView.h"
 
 #include "app/controls/treelist/TreeListColor.h"
+#include "app/model/language_text.h"
 #include "app/model/machine.h"
 #include "app/model/machine_list.h"
 #include "app/model/settings.h"
 #include "app/scope/commands/osci_view_flags.h"
 #include "app/scope/chart/osci_view_rules.h"
 #include "app/scope/settings/color_set_file.h"
-#include "app/model/language_text.h"
 #include "app/scope/ui/qimage_canvas.h"
 #include "app/shell/shell_message.h"
 #include "app/views/scope/DlgPrintPre.h"
 #include "app/views/scope/DlgTimeAxis.h"
 #include "app/views/scope/osci_print.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>

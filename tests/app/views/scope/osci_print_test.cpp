@@ -65,6 +65,18 @@ class OsciPrintTest : public OsciViewTest {
     return image;
   }
 
+  // The PDF at path holds exactly one page, wider than high.
+  static void ExpectOneLandscapePage(const QString& path) {
+    QFile pdf(path);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(pdf.readAll());
+    EXPECT_TRUE(text.startsWith("%PDF"));
+    EXPECT_EQ(text.count(QRegularExpression("/Type\\s*/Page\\b(?!s)")), 1);
+    const QRegularExpressionMatch box = QRegularExpression("/MediaBox\\s*\\[\\s*0 0 ([\\d.]+) ([\\d.]+)").match(text);
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_GT(box.captured(1).toDouble(), box.captured(2).toDouble());
+  }
+
   // Prints through the print command into a PDF at path; the printer as the dialog left it.
   void PrintToPdf(const QString& path) {
     Printing().ask = [path](QPrinter& printer) {
@@ -124,14 +136,20 @@ TEST_F(OsciPrintTest, ReadoutRoomFollowsTheShownChannels) {
   QImage image = PrintedImage(96);
   const std::int32_t lh = QFontMetrics(OsciQFont(view->PrintFont())).height();
   EXPECT_EQ(view->GetReadoutTop(), 793 - 3 * lh - 10);
-  // A hidden channel leaves the header line only.
+  // A hidden channel leaves the header line only, and no curve.
   g_OsciStore.Channel[0].bShown = 0;
   EXPECT_EQ(view->GetReadoutTop(), 793 - 2 * lh - 10);
   image = PrintedImage(96);
-  int curve = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) curve += image.pixel(x, y) == kCurve;
+  const std::int32_t chartBottom = view->GetReadoutTop();
+  int curve = 0, headerInk = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      curve += image.pixel(x, y) == kCurve;
+      headerInk += y > chartBottom && qGray(image.pixel(x, y)) < 128;
+    }
+  }
   EXPECT_EQ(curve, 0);
+  EXPECT_GT(headerInk, 20);
 }
 
 TEST_F(OsciPrintTest, PrintCommandWritesOneLandscapePage) {
@@ -143,14 +161,7 @@ TEST_F(OsciPrintTest, PrintCommandWritesOneLandscapePage) {
   EXPECT_FALSE(QFile::exists(path));
 
   PrintToPdf(path);
-  QFile pdf(path);
-  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-  const QString text = QString::fromLatin1(pdf.readAll());
-  EXPECT_TRUE(text.startsWith("%PDF"));
-  EXPECT_EQ(text.count(QRegularExpression("/Type\\s*/Page\\b(?!s)")), 1);
-  const QRegularExpressionMatch box = QRegularExpression("/MediaBox\\s*\\[\\s*0 0 ([\\d.]+) ([\\d.]+)").match(text);
-  ASSERT_TRUE(box.hasMatch());
-  EXPECT_GT(box.captured(1).toDouble(), box.captured(2).toDouble());
+  ExpectOneLandscapePage(path);
   EXPECT_TRUE(MessageTexts().empty());
   EXPECT_EQ(PlotRect(), view->m_rcChart);
 }
@@ -171,7 +182,9 @@ TEST_F(OsciPrintTest, RefusedOutputSaysSoAndSamplingPrintsNothing) {
   EXPECT_EQ(image.pixel(500, 300), qRgb(255, 255, 255));
 }
 
-TEST_F(OsciPrintTest, PreviewShowsOneLandscapePageMaximised) {
+TEST_F(OsciPrintTest, PreviewShowsOneLandscapePageMaximisedAndPrintsIt) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("preview.pdf");
   int pages = -1;
   QPageLayout::Orientation orientation = QPageLayout::Portrait;
   QString title;
@@ -192,6 +205,10 @@ TEST_F(OsciPrintTest, PreviewShowsOneLandscapePageMaximised) {
       QCoreApplication::processEvents();
       widget->grab().save(QString(folder) + "/osci_preview.png");
     }
+    // The preview's print button, once its print dialog chose a PDF file.
+    dlg.printer()->setOutputFormat(QPrinter::PdfFormat);
+    dlg.printer()->setOutputFileName(path);
+    Q_EMIT dlg.paintRequested(dlg.printer());
     dlg.close();
   };
   EXPECT_TRUE(view->OnCommand(CFormviewOsciView::ID_OSC_PRINT_PREVIEW));
@@ -200,6 +217,7 @@ TEST_F(OsciPrintTest, PreviewShowsOneLandscapePageMaximised) {
   EXPECT_EQ(orientation, QPageLayout::Landscape);
   EXPECT_EQ(title, "Scope preview");
   EXPECT_TRUE(maximised);
+  ExpectOneLandscapePage(path);
   EXPECT_TRUE(MessageTexts().empty());
   EXPECT_EQ(PlotRect(), view->m_rcChart);
   EXPECT_EQ(view->Plot().m_nCursorA, 200);
