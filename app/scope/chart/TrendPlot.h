@@ -24,6 +24,7 @@ struct tagOsciRect {
   std::int32_t top = 0;
   std::int32_t right = 0;
   std::int32_t bottom = 0;
+  bool operator==(const tagOsciRect&) const = default;
 };
 
 struct tagOsciPoint {

@@ -26,7 +26,19 @@ QRect OutlinedRect(const tagOsciRect& r) { return QRect(r.left, r.top, r.right -
 
 }  // namespace
 
-CQImageCanvas::CQImageCanvas(QImage& image) : m_image(image), m_painter(&image) {
+QFont OsciQFont(const tagOsciFont& font) {
+  QFont f(QString::fromStdString(font.face));
+  f.setPixelSize(font.height > 0 ? font.height : 12);
+  f.setWeight(static_cast<QFont::Weight>(font.weight));
+  return f;
+}
+
+CQPainterCanvas::CQPainterCanvas(QPainter& painter) : m_painter(painter) {
+  m_painter.setRenderHint(QPainter::Antialiasing, false);
+  SetPen(m_pen);
+}
+
+CQImageCanvas::CQImageCanvas(QImage& image) : COsciImagePainter(image), CQPainterCanvas(m_imagePainter), m_image(image) {
   // The direct writes of Line and SetPixel need 32-bit pixels.
   if (m_image.format() != QImage::Format_RGB32 && m_image.format() != QImage::Format_ARGB32 &&
       m_image.format() != QImage::Format_ARGB32_Premultiplied)
@@ -35,11 +47,9 @@ CQImageCanvas::CQImageCanvas(QImage& image) : m_image(image), m_painter(&image) 
     m_bits = reinterpret_cast<QRgb*>(m_image.bits());  // once: scanLine() would check for sharing each time
     m_stride = m_image.bytesPerLine() / static_cast<int>(sizeof(QRgb));
   }
-  m_painter.setRenderHint(QPainter::Antialiasing, false);
-  SetPen(m_pen);
 }
 
-void CQImageCanvas::SetPen(const tagOsciPen& pen) {
+void CQPainterCanvas::SetPen(const tagOsciPen& pen) {
   m_pen = pen;
   // A width of 0 or 1 is one pixel, as on the chart's own device.
   m_qpen = QPen(ColorRefToQColor(pen.crColour), pen.nWidth > 1 ? pen.nWidth : 1, QtPenStyle(pen.nStyle));
@@ -47,11 +57,14 @@ void CQImageCanvas::SetPen(const tagOsciPen& pen) {
   m_painter.setPen(m_qpen);
 }
 
-void CQImageCanvas::SetFont(const tagOsciFont& font) {
-  QFont f(QString::fromStdString(font.face));
-  f.setPixelSize(font.height > 0 ? font.height : 12);
-  f.setWeight(static_cast<QFont::Weight>(font.weight));
-  m_painter.setFont(f);
+void CQPainterCanvas::SetFont(const tagOsciFont& font) { m_painter.setFont(OsciQFont(font)); }
+
+void CQPainterCanvas::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  m_painter.drawLine(x1, y1, x2, y2);
+}
+
+void CQPainterCanvas::SetPixel(std::int32_t x, std::int32_t y, COLORREF colour) {
+  m_painter.fillRect(x, y, 1, 1, ColorRefToQColor(colour));
 }
 
 void CQImageCanvas::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
@@ -66,29 +79,26 @@ void CQImageCanvas::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std:
     for (std::int32_t y = top; y <= bottom; ++y, px += m_stride) *px = rgb;
     return;
   }
-  m_painter.drawLine(x1, y1, x2, y2);
+  CQPainterCanvas::Line(x1, y1, x2, y2);
 }
 
 void CQImageCanvas::SetPixel(std::int32_t x, std::int32_t y, COLORREF colour) {
-  if (!m_direct) {
-    m_painter.fillRect(x, y, 1, 1, ColorRefToQColor(colour));
-    return;
-  }
+  if (!m_direct) return CQPainterCanvas::SetPixel(x, y, colour);
   if (x >= 0 && y >= 0 && x < m_image.width() && y < m_image.height())
     *Pixel(x, y) = ColorRefToQColor(colour).rgb();
 }
 
-void CQImageCanvas::FillRect(const tagOsciRect& r, COLORREF colour) {
+void CQPainterCanvas::FillRect(const tagOsciRect& r, COLORREF colour) {
   m_painter.fillRect(ToQRect(r), ColorRefToQColor(colour));
 }
 
-void CQImageCanvas::Ellipse(const tagOsciRect& r, COLORREF fill) {
+void CQPainterCanvas::Ellipse(const tagOsciRect& r, COLORREF fill) {
   m_painter.setBrush(ColorRefToQColor(fill));
   m_painter.drawEllipse(OutlinedRect(r));
   m_painter.setBrush(Qt::NoBrush);
 }
 
-void CQImageCanvas::Rectangle(const tagOsciRect& r, COLORREF fill) {
+void CQPainterCanvas::Rectangle(const tagOsciRect& r, COLORREF fill) {
   m_painter.setBrush(ColorRefToQColor(fill));
   m_painter.drawRect(OutlinedRect(r));
   m_painter.setBrush(Qt::NoBrush);
@@ -106,6 +116,10 @@ void CQImageCanvas::NotXorLine(std::int32_t x1, std::int32_t y1, std::int32_t x2
     for (std::int32_t y = top; y <= bottom; ++y, px += m_stride) *px = ~(rgb ^ *px);
     return;
   }
+  CQPainterCanvas::NotXorLine(x1, y1, x2, y2, colour);
+}
+
+void CQPainterCanvas::NotXorLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, COLORREF colour) {
   m_painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
   m_painter.setPen(QPen(ColorRefToQColor(colour), 1));
   m_painter.drawLine(x1, y1, x2, y2);
@@ -113,7 +127,7 @@ void CQImageCanvas::NotXorLine(std::int32_t x1, std::int32_t y1, std::int32_t x2
   m_painter.setPen(m_qpen);
 }
 
-void CQImageCanvas::Text(const tagOsciRect& r, const std::string& text, COLORREF colour, enOsciTextAlign align) {
+void CQPainterCanvas::Text(const tagOsciRect& r, const std::string& text, COLORREF colour, enOsciTextAlign align) {
   int flags = Qt::AlignTop | Qt::TextSingleLine;
   flags |= align == enOsciTextAlign::Centre ? Qt::AlignHCenter : align == enOsciTextAlign::Right ? Qt::AlignRight : Qt::AlignLeft;
   m_painter.setPen(ColorRefToQColor(colour));
@@ -121,8 +135,8 @@ void CQImageCanvas::Text(const tagOsciRect& r, const std::string& text, COLORREF
   m_painter.setPen(m_qpen);
 }
 
-std::int32_t CQImageCanvas::TextWidth(const std::string& text) {
+std::int32_t CQPainterCanvas::TextWidth(const std::string& text) {
   return QFontMetrics(m_painter.font()).horizontalAdvance(QString::fromStdString(text));
 }
 
-std::int32_t CQImageCanvas::LineHeight() { return QFontMetrics(m_painter.font()).height(); }
+std::int32_t CQPainterCanvas::LineHeight() { return QFontMetrics(m_painter.font()).height(); }

@@ -1,18 +1,27 @@
 #include "app/views/scope/FormviewOsciView.h"
 
 #include "app/controls/treelist/TreeListColor.h"
+#include "app/model/language_text.h"
 #include "app/model/machine.h"
 #include "app/model/machine_list.h"
 #include "app/model/settings.h"
 #include "app/scope/commands/osci_view_flags.h"
 #include "app/scope/chart/osci_view_rules.h"
 #include "app/scope/settings/color_set_file.h"
+#include "app/scope/ui/qimage_canvas.h"
+#include "app/shell/shell_message.h"
+#include "app/views/scope/DlgPrintPre.h"
 #include "app/views/scope/DlgTimeAxis.h"
+#include "app/views/scope/osci_print.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -100,6 +109,8 @@ bool CFormviewOsciView::OnCommand(int id) {
     case ID_OSC_PAGE_FORWARD: OnPageForward(); return true;
     case ID_OSC_BOX_ZOOM: OnBoxZoom(); return true;
     case ID_OSC_TIME_AXIS: OnTimeAxis(); return true;
+    case ID_OSC_PRINT: OnFilePrint(); return true;
+    case ID_OSC_PRINT_PREVIEW: OnFilePrintPreview(); return true;
     default: return false;
   }
 }
@@ -150,6 +161,57 @@ void CFormviewOsciView::RearmAfterZoom() {
   const float span = m_Trend.m_fSpanSec;
   const bool differs = OsciWholeSeconds(span) != OsciWholeSeconds(m_fTimeSpan);
   m_timers[kTimerPlot].setInterval(differs ? OsciZoomTimerPeriod(span) : OsciTimeAxisTimerPeriod(m_fTimeSpan));
+}
+
+// ---- Printing ----
+
+void CFormviewOsciView::OnFilePrint() {
+  if (IsRunning()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  PrepareOsciPrinter(printer);
+  if (!AskPrinter(printer)) return;
+  PrintOn(printer);
+}
+
+void CFormviewOsciView::OnFilePrintPreview() {
+  if (IsRunning()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  PrepareOsciPrinter(printer);
+  CDlgPrintPre preview(&printer, [this](QPrinter* p) { PrintOn(*p); }, this);
+  RunPreview(preview);
+}
+
+bool CFormviewOsciView::AskPrinter(QPrinter& printer) {
+  QPrintDialog dlg(&printer, this);
+  dlg.setMinMax(1, 1);
+  return dlg.exec() == QDialog::Accepted;
+}
+
+void CFormviewOsciView::RunPreview(CDlgPrintPre& preview) { preview.exec(); }
+
+void CFormviewOsciView::PrintOn(QPrinter& printer) {
+  QPainter painter;
+  bool printed = painter.begin(&printer);
+  if (printed) {
+    OnPrint(painter);
+    printed = painter.end();
+  }
+  if (!printed) ShowMessage(this, GetLangText("IDS_CFormviewOsciView_print_failed"), QMessageBox::Warning);
+}
+
+void CFormviewOsciView::OnPrint(QPainter& painter) {
+  m_rcPrint = OsciPrintRect(*painter.device());
+  if (IsRunning()) return;
+  PaintOsciPrintPage(painter, m_Chart, m_Plot, m_rcPrint, GetReadoutTop(), PrintFont());
+  LayOutPlot();
+}
+
+tagOsciFont CFormviewOsciView::PrintFont() const {
+  return {font().family().toStdString(), QFontInfo(font()).pixelSize(), font().weight()};
+}
+
+std::int32_t CFormviewOsciView::GetReadoutTop() const {
+  return OsciReadoutTop(m_rcPrint, OsciPrintedChannels(), QFontMetrics(OsciQFont(PrintFont())).height());
 }
 
 // ---- Other operations ----
@@ -243,6 +305,10 @@ void CFormviewOsciView::paintEvent(QPaintEvent* e) {
 
 void CFormviewOsciView::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  LayOutPlot();
+}
+
+void CFormviewOsciView::LayOutPlot() {
   const tagOsciRect client{0, 0, width(), height()};
   m_rcChart = OsciScreenPlotRect(client);
   m_Plot.SetPlotRect(m_rcChart.left, m_rcChart.top, m_rcChart.right, m_rcChart.bottom, client.left, client.top,

@@ -6,6 +6,9 @@
 // dialog. Its three timers repaint the live chart, refresh the list's values and run the
 // sampling watchdog; they do nothing while the drive list is changing.
 //
+// The page printed or previewed is the chart laid out for landscape paper with the read-out table
+// of the shown channels below it; afterwards the screen's layout is put back.
+//
 // Cursor drags and the band are composed on the cached picture of the chart (COsciScreen); a
 // full paint happens only when the chart itself changed. Sampling and the channel list are
 // reached through IOsciViewSampling and IOsciViewListBar. User-interface thread only.
@@ -18,6 +21,10 @@
 
 #include <QTimer>
 #include <QWidget>
+
+class CDlgPrintPre;
+class QPainter;
+class QPrinter;
 
 #include <array>
 
@@ -32,6 +39,8 @@ class CFormviewOsciView : public QWidget, public IFormviewOsciView {
   static constexpr int ID_OSC_PAGE_FORWARD = 32802;
   static constexpr int ID_OSC_BOX_ZOOM = 32804;
   static constexpr int ID_OSC_TIME_AXIS = 32805;
+  static constexpr int ID_OSC_PRINT = 32906;
+  static constexpr int ID_OSC_PRINT_PREVIEW = 32907;
   enum { kTimerPlot = 0, kTimerList = 1, kTimerWatch = 2, kTimers = 3 };
   static constexpr int kPacketPeriodMs = 32;
   static constexpr float kStartSpanSec = 10.0f;
@@ -64,6 +73,18 @@ class CFormviewOsciView : public QWidget, public IFormviewOsciView {
   void OnTimeAxis();
   // Undoes the box zoom (the right button, or the list bar's undo); only while zoomed.
   void UndoZoom();
+  // The print dialog, then the one landscape page; nothing while sampling runs.
+  void OnFilePrint();
+  // The print preview of the page, from which it prints; nothing while sampling runs.
+  void OnFilePrintPreview();
+  // Draws the page on a painter active on a printer, a preview or an image (m_rcPrint is the
+  // device's printable area); nothing while sampling runs. The screen's layout is put back.
+  void OnPrint(QPainter& painter);
+  // Where the chart ends on the page in m_rcPrint: room for the read-out's header and a line
+  // per enabled, shown channel in the print font.
+  std::int32_t GetReadoutTop() const;
+  // The read-out's font on paper: the view's own font at its size on screen.
+  tagOsciFont PrintFont() const;
 
   // ---- Other operations ----
   void InvalidatePlot();
@@ -89,6 +110,7 @@ class CFormviewOsciView : public QWidget, public IFormviewOsciView {
   std::int32_t m_bZoomMode = 1;
   std::int32_t m_nPacketPeriod = kPacketPeriodMs;
   tagOsciRect m_rcChart;
+  tagOsciRect m_rcPrint;
   float m_fTimeSpan = kStartSpanSec;
   std::int32_t m_bDragCursor = 0;
   std::int32_t m_bCursorMoved = 0;
@@ -99,6 +121,11 @@ class CFormviewOsciView : public QWidget, public IFormviewOsciView {
   std::int32_t m_bHover = 0;
 
  protected:
+  // The print dialog on printer; false when the user cancelled. Tests replace it.
+  virtual bool AskPrinter(QPrinter& printer);
+  // Shows the preview until it is closed. Tests replace it.
+  virtual void RunPreview(CDlgPrintPre& preview);
+
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
@@ -116,6 +143,10 @@ class CFormviewOsciView : public QWidget, public IFormviewOsciView {
   void RearmAfterZoom();
   void ShowOverlay();
   void UpdateHover(std::int32_t x, std::int32_t y);
+  // The page on printer; a printer that cannot take it says so.
+  void PrintOn(QPrinter& printer);
+  // The plot laid out in the client area again.
+  void LayOutPlot();
 
   IOsciViewSampling m_noSampling;
   IOsciViewListBar m_noListBar;

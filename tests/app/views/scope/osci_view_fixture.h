@@ -45,7 +45,7 @@ class OsciViewTest : public DriveShellTest {
                     "IDS_CDlgTimeAxis_str3=Two decimals at most\nIDS_CTrend_str10=Box too small\n");
     SetMessageBoxHook([this](const std::string& text) { boxes.push_back(text); });
     InitOsciStore();
-    view = std::make_unique<CFormviewOsciView>();
+    view = MakeView();
     // The test ticks the timers itself.
     view->StopTimers();
     view->SetSampling(&sampling);
@@ -61,6 +61,9 @@ class OsciViewTest : public DriveShellTest {
     SetMessageBoxHook({});
     DriveShellTest::TearDown();
   }
+
+  // The view under test; a fixture may make one that replaces its dialogs.
+  virtual std::unique_ptr<CFormviewOsciView> MakeView() { return std::make_unique<CFormviewOsciView>(); }
 
   // Delivers the pending repaints.
   void Paint() {
