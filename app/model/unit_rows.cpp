@@ -66,14 +66,15 @@ enUnitLayout UnitLayoutOf(const std::string& model) {
   return enUnitLayout::None;
 }
 
-std::vector<tagUnitColumn> UnitColumns(enUnitLayout layout) {
+std::vector<tagUnitColumn> UnitColumns(enUnitLayout layout, bool rectifier) {
   switch (layout) {
     case enUnitLayout::Phases:
       return {{"IDS_CDownloadDlg_str3", 2},   {"IDS_CFormviewUnit_str1", 0}, {"IDS_CFormviewUnit_str2", 0},
               {"IDS_CFormviewUnit_str3", 0}, {"IDS_CFormviewUnit_str4", 0}, {"IDS_CFormviewUnit_str5", 0},
               {"IDS_CFormviewUnit_str6", 0}};
     case enUnitLayout::Cells:
-      return {{"IDS_CDownloadDlg_str3", 2},   {"IDS_CFormviewUnit_str14", 0}, {"IDS_CFormviewUnit_str15", 0},
+      return {{"IDS_CDownloadDlg_str3", 2},   {"IDS_CFormviewUnit_str14", 0},
+              {rectifier ? "IDS_CFormviewUnit_str19" : "IDS_CFormviewUnit_str15", 0},
               {"IDS_CFormviewUnit_str16", 0}, {"IDS_CFormviewUnit_str17", 0}, {"IDS_CFormviewUnit_str2", 0},
               {"IDS_CFormviewUnit_str18", 0}, {"IDS_CFormviewUnit_str4", 0}};
     case enUnitLayout::None:
@@ -134,6 +135,7 @@ bool CUnitRows::SetMachine(CMachine* drive) {
   const enUnitLayout layout = UnitLayoutOf(drive->GetModelName());
   if (layout == enUnitLayout::Cells) drive->ReadGroup(kCellGroup, 1000);
   m_bRowsBuilt = false;
+  m_bRectifier = drive->GetModelName() == "ZQ850RECTIFIER";
   SetColumns(layout);
   if (layout != enUnitLayout::None) UpdateValues();
   return true;

@@ -19,7 +19,8 @@ struct tagUnitColumn {
   const char* key;  // caption
   int format;       // 0 left, 2 centred
 };
-std::vector<tagUnitColumn> UnitColumns(enUnitLayout layout);
+// A rectifier's second column is its DC voltage where a ZQ850's is its output voltage.
+std::vector<tagUnitColumn> UnitColumns(enUnitLayout layout, bool rectifier = false);
 
 // Column 0 the unit's caption, then the layout's value columns.
 using tagUnitRow = std::vector<std::string>;
@@ -49,6 +50,7 @@ class CUnitRows {
 
   CMachine* Machine() const { return m_pMachine; }
   enUnitLayout Layout() const { return m_layout; }
+  bool IsRectifier() const { return m_bRectifier; }
   const std::vector<tagUnitRow>& Rows() const { return m_rows; }
   // Change counters: the widget rebuilds its columns (and rows) or its rows when they moved.
   int ColumnsVersion() const { return m_columnsVersion; }
@@ -63,6 +65,7 @@ class CUnitRows {
 
   CMachine* m_pMachine = nullptr;
   enUnitLayout m_layout = enUnitLayout::None;
+  bool m_bRectifier = false;
   std::uint16_t m_wUnitMask = 0;
   bool m_bRowsBuilt = false;
   std::vector<tagUnitRow> m_rows;

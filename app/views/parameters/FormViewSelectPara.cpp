@@ -9,6 +9,7 @@
 #include "app/model/para_edit_rows.h"
 #include "app/model/select_para_rows.h"
 #include "app/model/value_commit.h"
+#include "app/model/view_services.h"
 #include "app/views/parameters/para_images.h"
 #include "app/views/parameters/view_help.h"
 #include "app/views/parameters/view_size.h"
@@ -20,6 +21,20 @@
 #include <algorithm>
 
 namespace {
+
+// mark.db did not take a change: what the list shows now is not what the project opens with.
+void TellMarkNotWritten(const CConverterFile& store, bool adding) {
+  PostMessageBoxText(FormatLangText(adding ? "IDS_CFormViewSelectPara_str1" : "IDS_CFormViewSelectPara_str2",
+                                    store.GetFolder() + "/mark.db"));
+}
+
+// Deletes a stored mark; false when it was not stored or mark.db refused (the user is told).
+bool ForgetMark(CConverterFile& store, int mark) {
+  if (FindMarkRecord(store, mark) < 0) return false;
+  if (DeleteMark(store, mark)) return true;
+  TellMarkNotWritten(store, false);
+  return false;
+}
 
 struct tagSelectColumn {
   const char* key;
@@ -185,7 +200,7 @@ void CFormViewSelectPara::AddSelectedParam(int group, int index) {
   const int mark = MarkOfCode(group, index);
   if (!ParaEntryOf(*m_pMachine, group, index) || RowOfMark(mark) >= 0) return;
   CConverterFile* store = m_pMachine->m_pRecordStore.load();
-  if (store) StoreMark(*store, mark);
+  if (store && !StoreMark(*store, mark)) TellMarkNotWritten(*store, true);
   // A mark of the hidden group is kept while hidden mode is off; it only gets no row.
   if (!IsMarkShown(*m_pMachine, mark, g_bHiddenMode.load())) return;
   AppendRow(SelectParaRow(*m_pMachine, mark));
@@ -204,7 +219,7 @@ void CFormViewSelectPara::RemoveSelectedParam(int group, int index) {
   }
   // A mark that has no row (its group is hidden) goes from the store all the same.
   CConverterFile* store = m_pMachine->m_pRecordStore.load();
-  if (store && DeleteMark(*store, mark)) m_pMachine->RemoveWatch(mark);
+  if (store && ForgetMark(*store, mark)) m_pMachine->RemoveWatch(mark);
 }
 
 void CFormViewSelectPara::DeleteRow(int k, bool forget) {
@@ -218,7 +233,7 @@ void CFormViewSelectPara::DeleteRow(int k, bool forget) {
   if (!forget) return;
   CConverterFile* store = m_pMachine->m_pRecordStore.load();
   if (!store) return;
-  DeleteMark(*store, entry.mark);
+  ForgetMark(*store, entry.mark);
   m_pMachine->RemoveWatch(entry.mark);
 }
 

@@ -68,7 +68,7 @@ void CFormviewUnit::RebuildColumns() {
   m_shown.clear();
   m_shownRows = -1;
   for (int c = m_TreeList->GetColumnCount() - 1; c >= 0; --c) m_TreeList->DeleteColumn(c);
-  const std::vector<tagUnitColumn> columns = UnitColumns(m_rows.Layout());
+  const std::vector<tagUnitColumn> columns = UnitColumns(m_rows.Layout(), m_rows.IsRectifier());
   for (std::size_t c = 0; c < columns.size(); ++c)
     m_TreeList->InsertColumn(static_cast<int>(c), GetLangText(columns[c].key), -1, columns[c].format);
   m_shownColumns = m_rows.ColumnsVersion();

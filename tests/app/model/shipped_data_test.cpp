@@ -263,7 +263,21 @@ TEST_P(ShippedDataTest, LoadsWithoutErrorAndHoldsTogether) {
   const tagModelTables* zq5500 = FindModelTables("ZQ5500", "");
   EXPECT_EQ(zq5500->groups[16].count, 0);  // registers 4105 to 4333 are the power units'
   EXPECT_NE(ParaByRegister(zq5500, 1), nullptr);  // register 1: the control channel
-  for (const char* m : {"ZQ850", "ZQ850RECTIFIER"}) EXPECT_EQ(FindModelTables(m, "")->groups[18].count, 63) << m;
+  // The power-unit view: the ZQ5500's 16 unit fault bits name ALARM rows 44 to 59; a ZQ850's and
+  // a ZQ850RECTIFIER's six units are ten codes each of group 18, in every shipped version, and
+  // their state values are the options of P19.00.
+  EXPECT_GE(zq5500->alarms->count, 60);
+  for (const tagMachineConfig* c : g_MachineConfigList) {
+    if (c->model != "ZQ850" && c->model != "ZQ850RECTIFIER") continue;
+    const std::string what = c->model + " " + c->version;
+    EXPECT_EQ(c->tables->groups[18].count, 60) << what;
+    const tagFunCode* states = Para(c->tables, 19, 0);
+    ASSERT_NE(states, nullptr) << what;
+    EXPECT_EQ(states->kind, 0) << what;
+    std::set<int> values;
+    for (const tagFunOption* o = states->options; o; o = o->next) values.insert(o->value);
+    EXPECT_EQ(values, (std::set<int>{0, 1, 2})) << what;  // ready, running, fault: what the drive reports
+  }
   const tagModelTables* tlk = FindModelTables("TLK150A", "");
   EXPECT_NE(Para(tlk, 0, 7), nullptr);
   EXPECT_NE(Para(tlk, 2, 5), nullptr);

@@ -7,6 +7,7 @@
 #include "app/shell/KeloVantixApp.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/access_code.h"
+#include "app/shell/command_ids.h"
 #include "app/shell/password_store.h"
 #include "app/shell/qt_translations.h"
 #include "platform/profile.h"
@@ -400,6 +401,35 @@ TEST_F(ProgramTest, SecondInstanceEndsWhileALeftLockDoesNot) {
 }  // namespace
 
 namespace {
+
+// The shipped language files, as language.ini lists them.
+std::vector<std::string> ShippedLanguageFiles() {
+  const fs::path language = BinDir() / "Language";
+  const std::string list = (language / "language.ini").string();
+  std::vector<std::string> files;
+  const int count = platform::GetProfileInt(list, "LNAGUAGE", "COUNT", 0);
+  for (int n = 1; n <= count; ++n)
+    files.push_back((language / platform::GetProfileString(list, "LNAGUAGE", "LAN_" + std::to_string(n) + "_FILE", "")).string());
+  return files;
+}
+
+// Every menu caption and tooltip key of a command, the oscilloscope toolbar's built from its
+// words included, is in every shipped language file.
+TEST(ShippedTexts, EveryCommandKeyInEveryLanguage) {
+  const std::vector<std::string> files = ShippedLanguageFiles();
+  ASSERT_FALSE(files.empty());
+  int keys = 0;
+  for (int id = 0; id <= 0xFFFF; ++id) {
+    for (const char* key : {MenuKeyOf(id), ToolTipKeyOf(id)}) {
+      if (!key) continue;
+      ++keys;
+      for (const std::string& file : files)
+        EXPECT_NE(platform::GetProfileString(file, "String", key, "<missing>"), "<missing>")
+            << fs::path(file).filename().string() << ": " << key << " (command " << id << ")";
+    }
+  }
+  EXPECT_GT(keys, 21);  // the oscilloscope toolbar's alone
+}
 
 // Every text the shell asks for is in every shipped language file.
 TEST(ShippedTexts, EveryShellKeyInEveryLanguage) {

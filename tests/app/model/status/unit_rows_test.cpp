@@ -45,6 +45,8 @@ TEST_F(UnitRowsTest, PresentUnitMaskGivesTheRowsOfEveryUnitGroup) {
   }
   EXPECT_EQ(UnitColumns(enUnitLayout::Phases).size(), 7u);
   EXPECT_EQ(UnitColumns(enUnitLayout::Cells).size(), 8u);
+  EXPECT_STREQ(UnitColumns(enUnitLayout::Cells)[2].key, "IDS_CFormviewUnit_str15");  // output voltage
+  EXPECT_STREQ(UnitColumns(enUnitLayout::Cells, true)[2].key, "IDS_CFormviewUnit_str19");  // DC voltage
   EXPECT_TRUE(UnitColumns(enUnitLayout::None).empty());
 }
 

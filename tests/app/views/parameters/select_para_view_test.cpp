@@ -153,6 +153,20 @@ TEST_F(SelectParaView, AddedCodesGetARowAMarkAndAWatchAndRemovingUndoesAll) {
   EXPECT_EQ(list->GetRowCount(), 0);
 }
 
+// mark.db that cannot be rewritten (a folder stands where it is replaced): the row goes all the
+// same and the user is told that the project will open with the code listed again.
+TEST_F(SelectParaView, ARemovalThatMarkDbRefusesIsToldAndTheRowGoesAllTheSame) {
+  CMachine& drive = Bind({Mark(0, 3), Mark(3, 5)});
+  const std::string path = drive.m_pRecordStore.load()->GetFolder() + "/mark.db";
+  std::filesystem::remove(path);
+  std::filesystem::create_directories(path + "/blocked");
+  view->RemoveSelectedParam(0, 3);
+  Drain();
+  EXPECT_EQ(RowCodes(), (std::vector<std::string>{"P03.05"}));
+  ASSERT_EQ(boxes, (std::vector<std::string>{FormatLangText("IDS_CFormViewSelectPara_str2", path)}));
+  EXPECT_EQ(boxes[0].find("Not Found"), std::string::npos) << boxes[0];
+}
+
 TEST_F(SelectParaView, BindingShowsTheMarksInOrderAndKeepsTheHiddenGroupsUnshown) {
   const std::vector<int> stored = {Mark(49, 0), Mark(3, 5), Mark(49, 1), Mark(0, 3)};
   CMachine& drive = AddDrive("ZQ150");

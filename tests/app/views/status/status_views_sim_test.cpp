@@ -1,8 +1,8 @@
 // The run pane and the power-unit view against drivesim through the real libraries, each drive
 // message handed to the view as the main frame does: the run values move as the simulated drive
 // runs; a ZQ5500 shows its units, their states and faults while the control panel's unit-state
-// label follows them; a ZQ850 shows its six units and their states from group 18 of a table of
-// the test's own, laid out as the drive reports its units.
+// label follows them; a ZQ850 or ZQ850RECTIFIER shows its six units and their states from group
+// 18 of its shipped table.
 #include "tests/app/model/links/links_fixture.h"
 #include "tests/app/views/status/list_cells.h"
 #include "tests/app/views/view_test_app.h"
@@ -16,10 +16,6 @@
 #include "app/views/status/FormviewUnit.h"
 
 #include <QLabel>
-
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 namespace links_test {
 namespace {
@@ -156,72 +152,16 @@ TEST_F(UnitSim, ZQ5500UnitsTheirStatesAndThePanelLabelFollowTheSimulator) {
   SaveViewPicture(*units, "unit_zq5500_sim.png");
 }
 
-// The shipped ZQ850 tables with group 18 as six units of ten codes (current, DC voltage, two
-// temperatures, a version, the state, the fault word, hours, fan speed, position) and P19.00
-// naming the unit states.
-class Zq850UnitSim : public ViewSim {
- protected:
-  static void SetUpTestSuite() {
-    s_folder = std::filesystem::temp_directory_path() / ("kv_unit_sim_" + std::to_string(getpid()));
-    std::filesystem::remove_all(s_folder);
-    std::filesystem::create_directories(s_folder);
-    const std::filesystem::path bin = BinFolder();
-    for (const char* sub : {"Database", "Language"})
-      std::filesystem::copy(bin / sub, s_folder / sub, std::filesystem::copy_options::recursive);
-    std::filesystem::copy_file(bin / "setting.ini", s_folder / "setting.ini");
-    for (const char* name : {"EN_ZQ850_FUNCODE.db", "EN_ZQ850_FUNCODE_V1.20.db"}) RewriteUnitGroups(s_folder / "Database" / name);
-    LoadProgramFolder(s_folder.string());
-  }
-  static void TearDownTestSuite() {
-    ViewSim::TearDownTestSuite();
-    std::filesystem::remove_all(s_folder);
-  }
-  static void RewriteUnitGroups(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::ostringstream out;
-    bool skipping = false;
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("Group\t", 0) == 0) {
-        if (skipping) out << UnitGroups();
-        skipping = line.rfind("Group\tP18\t", 0) == 0;
-      }
-      if (!skipping) out << line << "\n";
-    }
-    in.close();
-    std::ofstream(path, std::ios::trunc) << out.str();
-  }
-  static std::string UnitGroups() {
-    static const struct {
-      const char* name;
-      const char* scale;
-      const char* unit;
-    } kCodes[10] = {{"output current", "10", "A"}, {"DC voltage", "1", "V"},      {"heatsink temperature", "10", "-"},
-                    {"IGBT temperature", "10", "-"}, {"software version", "1", "-"}, {"state", "1", "-"},
-                    {"fault word", "1", "-"},      {"operating hours", "1", "h"}, {"fan speed", "1", "rpm"},
-                    {"position", "1", "-"}};
-    std::ostringstream g;
-    g << "Group\tP18\tPower unit status\n";
-    for (int r = 0; r < 6; ++r)
-      for (int k = 0; k < 10; ++k) {
-        const int reg = 4608 + 10 * r + k;
-        char code[8];
-        std::snprintf(code, sizeof code, "P18.%02d", 10 * r + k);
-        g << reg << "\t" << reg << "\t" << code << "\tUnit " << r + 1 << " " << kCodes[k].name << "\t0\t" << kCodes[k].scale
-          << "\t2\t1\t0\t" << (kCodes[k].scale[1] ? "6553.5" : "65535") << "\t" << kCodes[k].unit << "\t-\n";
-      }
-    g << "Group\tP19\tPower unit texts\n"
-      << "4864\t4864\tP19.00\tUnit state\t0\t1\t2\t0\t0\t2\t-\t\"0:Ready\n1:Running\n2:Fault\"\n";
-    return g.str();
-  }
+// The shipped tables of both six-unit models: group 18 as six units of ten codes, P19.00 naming
+// the unit states.
+class CellUnitSim : public ViewSim, public ::testing::WithParamInterface<const char*> {};
 
-  static inline std::filesystem::path s_folder;
-};
-
-TEST_F(Zq850UnitSim, SixUnitsAndTheirStatesFollowTheSimulator) {
-  const tagModelTables* tables = FindModelTables("ZQ850", "");
+TEST_P(CellUnitSim, SixUnitsAndTheirStatesFollowTheSimulator) {
+  const std::string model = GetParam();
+  const tagModelTables* tables = FindModelTables(model, "");
   ASSERT_TRUE(tables && tables->loaded);
   ASSERT_EQ(tables->groups[18].count, 60);
-  ASSERT_NO_FATAL_FAILURE(ShowUnits("ZQ850"));
+  ASSERT_NO_FATAL_FAILURE(ShowUnits(model));
   CMachine* cells = drive;
   CTreeListCtrl& list = *this->list;
   auto states = [&](const std::string& text) {
@@ -245,8 +185,10 @@ TEST_F(Zq850UnitSim, SixUnitsAndTheirStatesFollowTheSimulator) {
 
   ASSERT_EQ(sim.Control("1 trip 5"), "ok");
   ASSERT_TRUE(Follow(cells, WM_UNIT_INFO, refresh, [&] { return states("2:Fault"); }));
-  SaveViewPicture(*units, "unit_zq850_sim.png");
+  SaveViewPicture(*units, QString::fromStdString("unit_" + model + "_sim.png"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Models, CellUnitSim, ::testing::Values("ZQ850", "ZQ850RECTIFIER"));
 
 }  // namespace
 }  // namespace links_test
