@@ -40,12 +40,8 @@ void ApplyScaling(tagOsciChannel& c, const tagSignalEntry& s, const IOsciChannel
     case 4:
     case 5:
     case 6: {
-      const int refs = std::clamp(s.termCount, 0, std::min<int>(kOsciReferenceSlots, MAX_SIGNAL_TERMS));
+      const int refs = OsciBindReferences(c, s, drives, position);
       for (int j = 0; j < refs; ++j) {
-        const int group = (s.terms[static_cast<std::size_t>(j)].code >> 16) & 0xFF;
-        const int index = s.terms[static_cast<std::size_t>(j)].code & 0xFF;
-        c.pRefValue[j] = drives.ParaValue(position, group, index);
-        c.nRefScale[j] = drives.ParaScale(position, group, index);
         c.bRefFactor[j] = s.termHasFactor[static_cast<std::size_t>(j)] ? 1 : 0;
         c.fRefFactor[j] = c.bRefFactor[j] ? s.termFactor[static_cast<std::size_t>(j)] : 0.0f;
       }
@@ -60,6 +56,17 @@ void ApplyScaling(tagOsciChannel& c, const tagSignalEntry& s, const IOsciChannel
 bool IsCursorColumn(int column) { return column >= kOsciColLatest && column <= kOsciColDelta; }
 
 }  // namespace
+
+int OsciBindReferences(tagOsciChannel& c, const tagSignalEntry& s, const IOsciChannelDrives& drives, int position) {
+  const int refs = std::clamp(s.termCount, 0, std::min<int>(kOsciReferenceSlots, MAX_SIGNAL_TERMS));
+  for (int j = 0; j < refs; ++j) {
+    const int group = (s.terms[static_cast<std::size_t>(j)].code >> 16) & 0xFF;
+    const int index = s.terms[static_cast<std::size_t>(j)].code & 0xFF;
+    c.pRefValue[j] = drives.ParaValue(position, group, index);
+    c.nRefScale[j] = drives.ParaScale(position, group, index);
+  }
+  return refs;
+}
 
 std::string COsciPlotRowTexts::CellText(int slot, int column) {
   switch (column) {

@@ -113,6 +113,9 @@ class IOsciChannelHooks {
   virtual void ResetCursors() {}
 };
 
+// The record's live references to the parameters its signal row's scaling names, at the drive's
+// position; the number of references.
+int OsciBindReferences(tagOsciChannel& c, const tagSignalEntry& s, const IOsciChannelDrives& drives, int position);
 // The signal row's bit number as the selection key holds it.
 int OsciSignalBit(const tagSignalTable* table, int row);
 // Whether the record belongs to the drive at position: same name, link kind, model and version,
