@@ -35,6 +35,7 @@
 #include <QUrl>
 
 #include <cstdlib>
+#include <span>
 
 namespace {
 
@@ -158,19 +159,20 @@ int RenumberOsciChannelsAfterDelete() {
   while (p < kDeleteMarkCount && !g_DeleteMarks[p]) ++p;
   if (p == kDeleteMarkCount) return -1;
   g_DeleteMarks[p] = 0;
-  for (int k = 0; k < kOsciChannelSlots; ++k) {
-    tagOsciChannel& channel = g_OsciStore.Channel[k];
-    tagOsciSelect& select = g_OsciSelect[k];
+  // Records and keys are renumbered each by its own drive number: a key's entry in the
+  // selection table is not its channel's slot.
+  for (tagOsciChannel& channel : std::span(g_OsciStore.Channel, kOsciChannelSlots)) {
     if (!channel.bEnabled) continue;
     const int position = channel.nDriveNo - 1;
-    if (position == p) {
-      channel.nDriveNo = kOsciDeletedDrive;
-      select.nKey = 0;
-      select.bNew = 0;
-    } else if (position > p && position < kDeleteMarkCount) {
-      channel.nDriveNo -= 1;
-      select.nKey = (select.nKey & 0x00FFFFFFu) | (static_cast<std::uint32_t>(channel.nDriveNo) << 24);
-    }
+    if (position == p) channel.nDriveNo = kOsciDeletedDrive;
+    else if (position > p && position < kDeleteMarkCount) channel.nDriveNo -= 1;
+  }
+  for (tagOsciSelect& select : g_OsciSelect) {
+    if (!select.nKey) continue;
+    const int position = OsciKeyDrive(select.nKey) - 1;
+    if (position == p) select = tagOsciSelect{};
+    else if (position > p && position < kDeleteMarkCount)
+      select.nKey = MakeOsciKey(position, OsciKeyBit(select.nKey), OsciKeyRow(select.nKey));
   }
   if (g_pOsciView) g_pOsciView->RemoveMachineSlot(p);
   for (int i = p; i + 1 < kDeleteMarkCount; ++i) g_DeleteMarks[i] = g_DeleteMarks[i + 1];

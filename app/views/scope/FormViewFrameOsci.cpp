@@ -1,7 +1,10 @@
 #include "app/views/scope/FormViewFrameOsci.h"
 
 #include "app/shell/drive_dispatch.h"
+#include "app/views/scope/FormviewOsciListBar.h"
 #include "app/views/scope/FormviewOsciView.h"
+#include "app/views/scope/osci_qt_prompts.h"
+#include "app/views/scope/osci_view_files.h"
 
 #include <QResizeEvent>
 #include <QSplitter>
@@ -21,6 +24,21 @@ CFormViewFrameOsci::CFormViewFrameOsci(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_pSplitter);
+  m_pPrompts = std::make_unique<COsciQtPrompts>(this);
+  m_pFiles = std::make_unique<COsciViewFiles>(*m_pView, *m_pPrompts);
+  m_pView->SetFiles(m_pFiles.get());
+  m_pListBar = new CFormviewOsciListBar(*m_pView, *m_pFiles, m_pListBarPane);
+  CFormviewOsciView* view = m_pView;
+  m_pListBar->SetPrintHandlers([view] { view->OnFilePrint(); }, [view] { view->OnFilePrintPreview(); });
+  SetListBar(m_pListBar);
+  m_pListBar->OnInitialUpdate();
+}
+
+CFormViewFrameOsci::~CFormViewFrameOsci() {
+  // The bar and the view go before the file commands they use.
+  delete m_pListBar;
+  m_pView->SetFiles(nullptr);
+  delete m_pSplitter;
 }
 
 void CFormViewFrameOsci::SetListBar(QWidget* listBar) { m_pListBarPane->layout()->addWidget(listBar); }

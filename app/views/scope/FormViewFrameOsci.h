@@ -5,7 +5,12 @@
 // frame's; the oscilloscope opens in it when the first drive becomes current.
 #include <QWidget>
 
+#include <memory>
+
+class CFormviewOsciListBar;
 class CFormviewOsciView;
+class COsciQtPrompts;
+class COsciViewFiles;
 class QSplitter;
 
 class CFormViewFrameOsci : public QWidget {
@@ -13,8 +18,11 @@ class CFormViewFrameOsci : public QWidget {
 
  public:
   explicit CFormViewFrameOsci(QWidget* parent = nullptr);
+  ~CFormViewFrameOsci() override;
 
   CFormviewOsciView* View() const { return m_pView; }
+  CFormviewOsciListBar* ListBar() const { return m_pListBar; }
+  COsciViewFiles& Files() const { return *m_pFiles; }
   QSplitter* Splitter() const { return m_pSplitter; }
   // The lower row, where the channel list bar goes.
   QWidget* ListBarPane() const { return m_pListBarPane; }
@@ -30,6 +38,10 @@ class CFormViewFrameOsci : public QWidget {
   QSplitter* m_pSplitter = nullptr;
   CFormviewOsciView* m_pView = nullptr;
   QWidget* m_pListBarPane = nullptr;
+  // The file commands live as long as the view and the bar they serve.
+  std::unique_ptr<COsciQtPrompts> m_pPrompts;
+  std::unique_ptr<COsciViewFiles> m_pFiles;
+  CFormviewOsciListBar* m_pListBar = nullptr;
   bool m_bRowsSet = false;
 };
 

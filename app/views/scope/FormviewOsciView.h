@@ -52,6 +52,7 @@ class CFormviewOsciView : public QWidget, public IFormviewOsciView {
   void SetSampling(IOsciViewSampling* sampling);
   void SetListBar(IOsciViewListBar* listBar);
   void SetFiles(IOsciViewFiles* files);
+  IOsciViewSampling& Sampling() const { return *m_pSampling; }
 
   // ---- IFormviewOsciView, handed on to the sampling controller ----
   bool IsRunning() const override { return m_pSampling->IsRunning(); }

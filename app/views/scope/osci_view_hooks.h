@@ -6,6 +6,8 @@
 // thread only.
 #include "app/scope/osci_services.h"
 
+#include <cstdint>
+
 // The sampling controller as the view sees it. The view publishes itself in g_pOsciView and
 // hands every sampling entry point of IFormviewOsciView on to this.
 class IOsciViewSampling : public IFormviewOsciView {
@@ -25,6 +27,28 @@ class IOsciViewSampling : public IFormviewOsciView {
   virtual void OnWatchdogTick() {}
   // The view is going: no packet may reach its chart from here on.
   virtual void DetachView() {}
+  // ID_OSC_RUN after the stream callback is registered: sampling starts, or a paused display
+  // goes on.
+  virtual void OnRun() {}
+  // ID_OSC_PAUSE: the display stands still while packets are still stored.
+  virtual void SetPaused() {}
+  // A serial drive's polled status values from status row `row` up to `endRow` become samples.
+  virtual void AddSerialSample(int row, int position, int endRow) {
+    (void)row;
+    (void)position;
+    (void)endRow;
+  }
+  // The drive's serial step counter.
+  virtual int SerialSteps(int position) const {
+    (void)position;
+    return 0;
+  }
+  // The drive's new channel selection while it samples.
+  virtual void SendSelection(int position, const std::uint16_t* words, int count) {
+    (void)position;
+    (void)words;
+    (void)count;
+  }
 };
 
 // The channel list bar as the view sees it.

@@ -430,7 +430,7 @@ TEST(DeleteRenumbering, ChannelsAndSelectionKeysFollowTheShortenedList) {
     g_OsciStore.Channel[k].nDriveNo = k + 1;
     g_OsciSelect[k] = tagOsciSelect{MakeOsciKey(k + 1, 3, 10 + k), 1};
   }
-  // A disabled channel keeps its number.
+  // A disabled channel keeps its number; its key still follows its drive.
   g_OsciStore.Channel[5].nDriveNo = 5;
   g_OsciSelect[5] = tagOsciSelect{MakeOsciKey(5, 0, 1), 1};
   std::fill(std::begin(g_DeleteMarks), std::end(g_DeleteMarks), 0);
@@ -445,13 +445,33 @@ TEST(DeleteRenumbering, ChannelsAndSelectionKeysFollowTheShortenedList) {
     std::uint32_t key;
   } expected[] = {
       {1, MakeOsciKey(1, 3, 10)}, {kOsciDeletedDrive, 0}, {2, MakeOsciKey(2, 3, 12)},
-      {kOsciDeletedDrive, 0}, {3, MakeOsciKey(3, 3, 14)}, {5, MakeOsciKey(5, 0, 1)},
+      {kOsciDeletedDrive, 0}, {3, MakeOsciKey(3, 3, 14)}, {5, MakeOsciKey(3, 0, 1)},
   };
   for (int k = 0; k < 6; ++k) {
     EXPECT_EQ(g_OsciStore.Channel[k].nDriveNo, expected[k].drive) << k;
     EXPECT_EQ(g_OsciSelect[k].nKey, expected[k].key) << k;
   }
   EXPECT_EQ(g_OsciSelect[1].bNew, 0u);
+}
+
+// A key's entry is not its channel's slot (a deleted channel frees its slot and its entry apart):
+// each key follows the drive it names.
+TEST(DeleteRenumbering, KeysFollowTheirOwnDriveNotTheSlotOfTheSameIndex) {
+  InitOsciStore();
+  std::fill(std::begin(g_OsciSelect), std::end(g_OsciSelect), tagOsciSelect{});
+  g_OsciStore.Channel[0].bEnabled = 1;
+  g_OsciStore.Channel[0].nDriveNo = 3;
+  g_OsciSelect[0] = tagOsciSelect{MakeOsciKey(1, 0, 4), 0};
+  g_OsciSelect[7] = tagOsciSelect{MakeOsciKey(3, 2, 9), 0};
+  g_OsciSelect[8] = tagOsciSelect{MakeOsciKey(2, 0, 5), 0};
+  std::fill(std::begin(g_DeleteMarks), std::end(g_DeleteMarks), 0);
+  g_DeleteMarks[1] = 1;
+
+  EXPECT_EQ(RenumberOsciChannelsAfterDelete(), 1);
+  EXPECT_EQ(g_OsciStore.Channel[0].nDriveNo, 2);
+  EXPECT_EQ(g_OsciSelect[0].nKey, MakeOsciKey(1, 0, 4));
+  EXPECT_EQ(g_OsciSelect[7].nKey, MakeOsciKey(2, 2, 9));
+  EXPECT_EQ(g_OsciSelect[8].nKey, 0u);
 }
 
 TEST_F(FrameCommandsTest, DeleteTheCurrentDriveSelectsTheKeptOneAndRewritesTheProject) {
