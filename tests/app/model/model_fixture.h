@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 // The shipped run-time data: the build copies data/ into the bin folder.
 inline std::filesystem::path ShippedDataDir() {
@@ -23,7 +24,7 @@ class ModelFolderTest : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = std::filesystem::temp_directory_path() /
-          (std::string("kv_model_") + info->test_suite_name() + "_" + info->name());
+          (std::string("kv_model_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "Language");
     std::filesystem::create_directories(dir / "Database");

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -28,7 +29,7 @@ const std::map<std::string, int> kSearchIdentity = {{"TLK150", 1},   {"TLK170A",
 class ShippedDataTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("kv_shipped_" + GetParam());
+    dir = fs::temp_directory_path() / ("kv_shipped_" + std::to_string(::getpid()) + "_" + GetParam());
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (const char* part : {"Database", "Language", "setting.ini"})
