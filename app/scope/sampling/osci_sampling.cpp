@@ -8,6 +8,7 @@
 #include "app/model/machine_list.h"
 #include "app/model/settings.h"
 #include "app/model/view_services.h"
+#include "app/scope/chart/osci_view_rules.h"
 #include "app/scope/files/trend_signal_row.h"
 #include "app/scope/sampling/osci_channel_fill.h"
 #include "app/scope/settings/color_set_file.h"
@@ -502,9 +503,9 @@ void COsciSampling::AddSerialSample(int firstRow, int position, int prevSteps, i
 
 // ---- Timers ----
 
-int COsciSampling::PlotTimerPeriodMs(int spanSeconds, bool afterZoom) {
-  const int limit = afterZoom ? 1 : 10;
-  return spanSeconds <= limit ? 200 : spanSeconds + 200;
+int COsciSampling::PlotTimerPeriodMs(std::int64_t spanSeconds, bool afterZoom) {
+  const float span = static_cast<float>(spanSeconds);
+  return afterZoom ? OsciZoomTimerPeriod(span) : OsciTimeAxisTimerPeriod(span);
 }
 
 void COsciSampling::OnTimer(int id) {

@@ -100,10 +100,9 @@ class COsciSampling final : public IFormviewOsciView {
   void OnSamplingWriteReply(CMachine* drive, LPARAM lParam) override;
   // One tick of timer 0, 1 or 2 (each 200 ms; timer 0 follows the time span).
   void OnTimer(int id);
-  // The period timer 0 runs at for a span in whole seconds.
   // The period of timer 0 for a span in whole seconds: after the time-axis dialog, or after a
   // box zoom or its undo.
-  static int PlotTimerPeriodMs(int spanSeconds, bool afterZoom);
+  static int PlotTimerPeriodMs(std::int64_t spanSeconds, bool afterZoom);
 
   // ---- IFormviewOsciView ----
   bool IsRunning() const override { return m_bRunning.load() != 0; }

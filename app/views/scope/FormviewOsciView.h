@@ -7,12 +7,14 @@
 // sampling watchdog; they do nothing while the drive list is changing.
 //
 // Cursor drags and the band are composed on the cached picture of the chart (COsciScreen); a
-// full paint happens only when the chart itself changed. Sampling and the channel list are
-// reached through IOsciViewSampling and IOsciViewListBar. User-interface thread only.
+// full paint happens only when the chart itself changed. The view owns the sampling controller,
+// whose chart it draws, and is the controller's window; sampling is reached through
+// IOsciViewSampling (the controller, unless a test puts its own in) and the channel list
+// through IOsciViewListBar. User-interface thread only.
 #include "app/scope/chart/Trend.h"
 #include "app/scope/chart/TrendChart.h"
 #include "app/scope/chart/TrendPlot.h"
-#include "app/scope/files/osci_segment_writer.h"
+#include "app/scope/sampling/osci_sampling.h"
 #include "app/views/scope/osci_screen.h"
 #include "app/views/scope/osci_view_hooks.h"
 
@@ -21,7 +23,7 @@
 
 #include <array>
 
-class CFormviewOsciView : public QWidget, public IFormviewOsciView {
+class CFormviewOsciView : public QWidget, public IFormviewOsciView, public IOsciSamplingUi {
   Q_OBJECT
 
  public:
@@ -39,7 +41,8 @@ class CFormviewOsciView : public QWidget, public IFormviewOsciView {
   explicit CFormviewOsciView(QWidget* parent = nullptr);
   ~CFormviewOsciView() override;
 
-  // The controller and the list bar built beside the view; null puts back the defaults.
+  // The controller and the list bar built beside the view; null puts back the defaults (the
+  // view's own controller, no list bar).
   void SetSampling(IOsciViewSampling* sampling);
   void SetListBar(IOsciViewListBar* listBar);
   void SetFiles(IOsciViewFiles* files);
@@ -52,6 +55,12 @@ class CFormviewOsciView : public QWidget, public IFormviewOsciView {
   void StopForExit() override { m_pSampling->StopForExit(); }
   void StopAll() override { m_pSampling->StopAll(); }
   void RemoveMachineSlot(int position) override { m_pSampling->RemoveMachineSlot(position); }
+  void OnSamplingWriteReply(CMachine* drive, LPARAM lParam) override { m_pSampling->OnSamplingWriteReply(drive, lParam); }
+  bool IsPaused() const { return m_pSampling->IsPaused(); }
+  void RegisterStreamCallback() { m_pSampling->RegisterStreamCallback(); }
+  void OnRun() { m_pSampling->OnRun(); }
+  void Pause() { m_pSampling->Pause(); }
+  void ClearAll() { m_pSampling->ClearAll(); }
 
   // ---- Commands ----
   // Routed command ids: true when the view handled the command.
@@ -62,15 +71,16 @@ class CFormviewOsciView : public QWidget, public IFormviewOsciView {
   void OnBoxZoom();
   // The time-axis dialog; on OK the span, the samples per screen and timer 0 follow it.
   void OnTimeAxis();
+  void SetTimeSpan(float spanSec);
   // Undoes the box zoom (the right button, or the list bar's undo); only while zoomed.
   void UndoZoom();
 
   // ---- Other operations ----
-  void InvalidatePlot();
+  void InvalidatePlot() override;
   void InvalidateAxisMargins();
   // Marker A selected and both cursors at the plot's edges.
   void ResetCursors();
-  void RefreshListValues();
+  void RefreshListValues() override;
   // After the list bar deleted a channel: the chart's channel count follows the store.
   void OnChannelsChanged();
   void OnTimer(int id);
@@ -80,6 +90,7 @@ class CFormviewOsciView : public QWidget, public IFormviewOsciView {
   bool TimerActive(int id) const { return m_timers[static_cast<std::size_t>(id)].isActive(); }
 
   CTrend& Trend() { return m_Trend; }
+  COsciSampling& Sampling() { return m_Sampling; }
   CTrendPlot& Plot() { return m_Plot; }
   const COsciScreen& Screen() const { return m_Screen; }
   // Full paints of the chart so far (cursor drags and the band compose on the cached one).
@@ -99,6 +110,17 @@ class CFormviewOsciView : public QWidget, public IFormviewOsciView {
   std::int32_t m_bHover = 0;
 
  protected:
+  // ---- IOsciSamplingUi: the controller's calls ----
+  void InvalidateValueAxes() override { InvalidateAxisMargins(); }
+  void InvalidateView() override { InvalidatePlot(); }
+  void RenumberListOrder() override { m_pListBar->RenumberDisplayOrder(); }
+  void RebuildListRows() override { m_pListBar->RebuildRows(); }
+  void DeleteListRows() override { m_pListBar->DeleteAllRows(); }
+  void RemoveOrphanChannels() override { m_pListBar->RemoveOrphanChannels(); }
+  void SaveChannelSet() override { m_pFiles->SaveChannelFile(); }
+  void AppendReplaySegment() override { m_pFiles->SaveReplaySegment(); }
+  CMachine* CurrentDrive() const override { return m_pListBar->CurrentDrive(); }
+
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
@@ -117,15 +139,16 @@ class CFormviewOsciView : public QWidget, public IFormviewOsciView {
   void ShowOverlay();
   void UpdateHover(std::int32_t x, std::int32_t y);
 
-  IOsciViewSampling m_noSampling;
   IOsciViewListBar m_noListBar;
-  IOsciViewSampling* m_pSampling = &m_noSampling;
   IOsciViewListBar* m_pListBar = &m_noListBar;
   IOsciViewFiles m_noFiles;
   IOsciViewFiles* m_pFiles = &m_noFiles;
-  // The auto-save writer reads the chart: it is made before the chart and goes after it.
-  COsciSegmentWriter m_SegmentWriter;
-  CTrend m_Trend;
+  // The controller owns the chart and its auto-save writer; the plot and the drawing read that
+  // one chart.
+  COsciSampling m_Sampling;
+  COsciViewSampling m_ownSampling;
+  IOsciViewSampling* m_pSampling = &m_ownSampling;
+  CTrend& m_Trend;
   CTrendPlot m_Plot;
   CTrendChart m_Chart;
   COsciScreen m_Screen;
