@@ -34,7 +34,9 @@ class OsciWindowSoak : public OsciWindowSim {
     ASSERT_TRUE(Pump([&] { return !view->IsRunning(); })) << Describe(recorder->Frames());
     COsciSegmentWriter& writer = view->Sampling().SegmentWriter();
     writer.WaitIdle();
-    EXPECT_EQ(writer.FailedCount(), 0);
+    // A segment is about 42 MB: a full disk fails it like any write.
+    EXPECT_EQ(writer.FailedCount(), 0) << std::filesystem::space(autoDir).available / 1'000'000
+                                       << " MB free on the auto-save folder's disk now";
     EXPECT_GE(writer.WrittenCount(), 1);
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(autoDir)) files += entry.path().extension() == ".osc";
