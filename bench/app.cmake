@@ -41,3 +41,13 @@ if(TARGET kvscope)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_scope_csv_export.cpp
     LIBS kvscope)
 endif()
+# The oscilloscope window's live run of ten channels against drivesim over UDP: packets sent and
+# received, timer 0's jitter, CPU per second of stream and paint times.
+if(TARGET kvscopeview AND TARGET KVCommunicate AND TARGET KVFileBase AND TARGET drivesim)
+  kv_benchmark(bench_scope_stream
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_scope_stream_run.cpp
+            ${CMAKE_SOURCE_DIR}/tests/tools/drivesim/sim_process.cpp
+    LIBS kvscopeview)
+  target_compile_definitions(bench_scope_stream PRIVATE KV_BENCH_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  add_dependencies(bench_scope_stream drivesim kv_runtime_data)
+endif()

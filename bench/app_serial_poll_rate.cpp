@@ -6,16 +6,9 @@
 // request crosses the pseudo-terminal at once) and their ratio. The once-a-second fault-code read shares the wire and is not counted as a poll.
 #include "app/model/drive_link_port.h"
 #include "app/model/drive_messages.h"
-#include "app/model/language_text.h"
-#include "app/model/machine.h"
-#include "app/model/model_tables.h"
-#include "app/model/settings.h"
-#include "app/model/table_loading.h"
 #include "communicate/commu_action.h"
-#include "filebase/ConverterFile.h"
-#include "platform/message.h"
-#include "tests/tools/drivesim/sim_process.h"
 
+#include "bench/bench_drive.h"
 #include "bench/bench_main.h"
 
 #include <benchmark/benchmark.h>
@@ -35,24 +28,10 @@ constexpr int kPollsPerRun = 200;
 // baud), then the reply's 5 + 2n characters of 11 bits.
 double WireSeconds(int n) { return 1.75e-3 + (5.0 + 2.0 * n) * 11.0 / kBaud; }
 
-struct Setup {
-  drivesim_test::SimProcess sim;
-  std::filesystem::path dir;
-  std::shared_ptr<platform::QueueSink> sink;
-  std::unique_ptr<CConverterFile> store;
-  std::unique_ptr<CMachine> drive;
-  std::string error;
-
+struct Setup : BenchDriveSetup {
   bool Start() {
-    const std::string bin = std::getenv("KV_BIN_DIR");
-    SetAppFolder(bin);
-    LoadLanguageList();
-    SelectLanguage("EN");
-    CReadExcelConfigure reader;
-    if (reader.LoadConfigTables(g_strAppDir, "EN") != 0 || !FindModelTables("ZQ150", "")) {
-      error = "tables not loaded";
-      return false;
-    }
+    const std::string bin = BinFolder();
+    if (!LoadProgram("ZQ150")) return false;
     // Every status run is polled on every visit of the cyclic list.
     tagStatusTable* status = FindModelTables("ZQ150", "")->status;
     for (int r = 0; r < status->count; ++r) status->rows[r].planPeriod = status->rows[r].planPeriod / 10 * 10;
@@ -63,48 +42,14 @@ struct Setup {
       return false;
     std::string path;
     std::vector<std::string> lines;
-    if (!sim.ReadLine(&path) || !sim.WaitReady(&lines, 20000)) {
-      error = "drivesim did not start";
-      return false;
-    }
+    if (!sim.ReadLine(&path) || !sim.WaitReady(&lines, 20000)) return Fail("drivesim did not start");
     g_CommuAction.SetComPortResolver([path](int) { return path; });
     g_nComTimeOut = 200;
     g_nComRetry = 1;
     g_bRetryConnect = true;
-    sink = std::make_shared<platform::QueueSink>();
-    g_hMainWnd = platform::RegisterMessageSink(sink);
-
-    dir = std::filesystem::temp_directory_path() / ("kv_bench_app_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    store = std::make_unique<CConverterFile>();
-    tagConverterInfo entry;
-    entry.model = "ZQ150";
-    entry.name = "Drive1";
-    entry.linkKind = kLinkSerial;
-    if (store->Open(dir.string(), &entry) != EM_SUCCESS) {
-      error = "record store not opened";
-      return false;
-    }
-    drive = std::make_unique<CMachine>("ZQ150", "", false);
-    drive->m_pRecordStore = store.get();
-    drive->m_deviceAddress = 1;
-    if (!drive->ConnectSerial({1, kBaud, 8, 1, 'e'})) {
-      error = "connect failed: " + g_CommuAction.GetLastError();
-      return false;
-    }
+    if (!MakeDrive("kv_bench_app", "ZQ150", "Drive1", kLinkSerial, 1)) return false;
+    if (!drive->ConnectSerial({1, kBaud, 8, 1, 'e'})) return Fail("connect failed: " + g_CommuAction.GetLastError());
     return true;
-  }
-
-  ~Setup() {
-    drive.reset();
-    store.reset();
-    platform::UnregisterMessageSink(g_hMainWnd.load());
-    g_hMainWnd = nullptr;
-    sim.Stop();
-    if (!dir.empty()) std::filesystem::remove_all(dir);
-    FreeAllModelTables();
-    FreeLanguageList();
   }
 };
 

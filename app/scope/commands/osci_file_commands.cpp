@@ -73,6 +73,12 @@ void COsciFileCommands::SaveReplaySegment() {
     std::string path;
     const osci_settings::enPathResult r =
         osci_settings::ProjectFilePath(m_hooks.ProjectPath(), kReplayFileName, path);
+    // Without a project there is no folder for the replay file, and no stop should ask about it:
+    // the run simply keeps no replay.
+    if (r == osci_settings::enPathResult::NoProject) {
+      m_state.m_bCanWriteBack = 0;
+      return;
+    }
     if (r != osci_settings::enPathResult::Ok) {
       m_prompts.ShowMessage(kKeyWriteFailed, FormatLangText(kKeyWriteFailed, std::string(kReplayFileName)) + "\n" +
                                                  osci_settings::PathResultText(r));

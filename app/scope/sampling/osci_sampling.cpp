@@ -8,6 +8,7 @@
 #include "app/model/machine_list.h"
 #include "app/model/settings.h"
 #include "app/model/view_services.h"
+#include "app/scope/chart/osci_view_rules.h"
 #include "app/scope/files/trend_signal_row.h"
 #include "app/scope/sampling/osci_channel_fill.h"
 #include "app/scope/settings/color_set_file.h"
@@ -476,15 +477,18 @@ void COsciSampling::RemoveMachineSlot(int position) {
 }
 
 void COsciSampling::ResendSelection() {
-  for (int p = 0; p < static_cast<int>(g_DriveList.size()); ++p) {
-    CMachine& drive = *g_DriveList[static_cast<std::size_t>(p)];
-    if (drive.m_osciChannelCount <= 0 || !drive.m_bOsciSampling) continue;
-    if (drive.GetLinkKind() == kLinkEthernet) {
-      WriteSelectBlock(drive, p);
-    } else if (drive.GetLinkKind() == kLinkSerial) {
-      tagOsciSelectBlock block;
-      if (BuildBlock(drive, p, &block)) m_serial.Start(drive, p, block);
-    }
+  for (int p = 0; p < static_cast<int>(g_DriveList.size()); ++p) ResendSelection(p);
+}
+
+void COsciSampling::ResendSelection(int position) {
+  if (position < 0 || position >= static_cast<int>(g_DriveList.size())) return;
+  CMachine& drive = *g_DriveList[static_cast<std::size_t>(position)];
+  if (drive.m_osciChannelCount <= 0 || !drive.m_bOsciSampling) return;
+  if (drive.GetLinkKind() == kLinkEthernet) {
+    WriteSelectBlock(drive, position);
+  } else if (drive.GetLinkKind() == kLinkSerial) {
+    tagOsciSelectBlock block;
+    if (BuildBlock(drive, position, &block)) m_serial.Start(drive, position, block);
   }
 }
 
@@ -502,9 +506,9 @@ void COsciSampling::AddSerialSample(int firstRow, int position, int prevSteps, i
 
 // ---- Timers ----
 
-int COsciSampling::PlotTimerPeriodMs(int spanSeconds, bool afterZoom) {
-  const int limit = afterZoom ? 1 : 10;
-  return spanSeconds <= limit ? 200 : spanSeconds + 200;
+int COsciSampling::PlotTimerPeriodMs(std::int64_t spanSeconds, bool afterZoom) {
+  const float span = static_cast<float>(spanSeconds);
+  return afterZoom ? OsciZoomTimerPeriod(span) : OsciTimeAxisTimerPeriod(span);
 }
 
 void COsciSampling::OnTimer(int id) {

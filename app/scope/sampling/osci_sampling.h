@@ -100,10 +100,9 @@ class COsciSampling final : public IFormviewOsciView {
   void OnSamplingWriteReply(CMachine* drive, LPARAM lParam) override;
   // One tick of timer 0, 1 or 2 (each 200 ms; timer 0 follows the time span).
   void OnTimer(int id);
-  // The period timer 0 runs at for a span in whole seconds.
   // The period of timer 0 for a span in whole seconds: after the time-axis dialog, or after a
   // box zoom or its undo.
-  static int PlotTimerPeriodMs(int spanSeconds, bool afterZoom);
+  static int PlotTimerPeriodMs(std::int64_t spanSeconds, bool afterZoom);
 
   // ---- IFormviewOsciView ----
   bool IsRunning() const override { return m_bRunning.load() != 0; }
@@ -155,9 +154,12 @@ class COsciSampling final : public IFormviewOsciView {
   float m_fTimeSpan = 10.0f;
   std::string m_strRecordFile;
   CSerialSampling& Serial() { return m_serial; }
+  const CSerialSampling& Serial() const { return m_serial; }
   // While sampling: every sampling drive's selection again (the channels changed): the block
   // written to an Ethernet drive, the poll list of a serial one rebuilt.
   void ResendSelection();
+  // The same for the drive at position alone.
+  void ResendSelection(int position);
   // A serial drive's polled values (a status reply at firstRow) as packets into the chart; the
   // list bar calls it for a sampling serial drive that carries channels.
   void AddSerialSample(int firstRow, int position, int prevSteps, int endRow);

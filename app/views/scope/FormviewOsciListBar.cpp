@@ -300,7 +300,7 @@ void CFormviewOsciListBar::OnCommand(int id) {
   switch (id) {
     case ID_OSC_RUN: RunOsciRun(*this, *m_pPrompts); break;
     case ID_OSC_PAUSE: {
-      m_view.Sampling().SetPaused();
+      m_view.Sampling().Pause();
       std::int32_t paused = 0;
       OsciPause(trend, paused, m_view.IsRunning());
       break;

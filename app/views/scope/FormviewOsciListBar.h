@@ -60,6 +60,8 @@ class CFormviewOsciListBar : public QWidget,
   void RefreshValueCells() override { RefreshValues(); }
   void RenumberDisplayOrder() override { RenumberOrder(); }
   bool ZoomToggle() const override { return m_bBoxZoom != 0; }
+  void RebuildRows() override { RebuildChannels(); }
+  CMachine* CurrentDrive() const override { return m_pMachine; }
 
   // ---- The list ----
   void RebuildChannels() override;

@@ -39,30 +39,25 @@ tagOsciPoint PointOf(const QMouseEvent* e) {
 }  // namespace
 
 CFormviewOsciView::CFormviewOsciView(QWidget* parent)
-    : QWidget(parent), m_Plot(m_Trend), m_Chart(m_Trend, m_Plot), m_Screen(m_Chart, m_Plot) {
+    : QWidget(parent),
+      m_Sampling(*this),
+      m_ownSampling(m_Sampling),
+      m_Trend(m_Sampling.Trend()),
+      m_Plot(m_Trend),
+      m_Chart(m_Trend, m_Plot),
+      m_Screen(m_Chart, m_Plot) {
   setObjectName("FormviewOsciView");
   // The view paints every pixel itself; nothing is erased first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
+  // The main frame reaches sampling through the view (the controller published itself first);
+  // the controller read the colour settings and reset the chart, the store's flags and the
+  // drives' channel counts.
   g_pOsciView = this;
-
-  g_nOsciPacketPeriod = kPacketPeriodMs;
-  g_bOsciFaultUpload = 0;
-  g_bOsciHistoryShown = 0;
-  g_bOsciSegmentModified = 0;
-  g_bOsciAxisDirty = 0;
-  m_Trend.SetSegmentSink(&m_SegmentWriter);
-  m_Trend.m_nPeriodMs = kPacketPeriodMs;
-  m_Trend.m_fSpanSec = m_fTimeSpan;
-  m_Trend.SetSamplesPerScreen(OsciSamplesPerScreen(m_fTimeSpan, kPacketPeriodMs));
-  bool dirFromFile = false;
-  osci_settings::LoadColorSetGlobals(GetProjectPath(), dirFromFile);
   m_Chart.m_crFont = g_crOsciFont;
   m_Chart.m_crRuler = g_crOsciRuler;
   m_Chart.m_crGrid = g_crOsciGrid;
-  m_Trend.Drives().ClearChannelCounts();
-  for (CMachine* drive : g_DriveList) drive->m_bOsciSampling = 0;
 
   QPalette pal = palette();
   pal.setColor(QPalette::Window, ColorRefToQColor(g_crOsciSurround));
@@ -80,15 +75,7 @@ CFormviewOsciView::CFormviewOsciView(QWidget* parent)
 CFormviewOsciView::~CFormviewOsciView() {
   StopTimers();
   m_pSampling->DetachView();
-  // Auto-save may still be reading the rings about to be cleared.
-  m_SegmentWriter.WaitIdle();
-  std::fill(std::begin(g_OsciSelect), std::end(g_OsciSelect), tagOsciSelect{});
-  m_Trend.ClearData();
-  ResetOsciStore();
-  m_Trend.Drives().ClearChannelCounts();
-  g_bOsciFaultUpload = 0;
-  g_bOsciRunning = 0;
-  m_Trend.SetSegmentSink(nullptr);
+  // The controller, going after the view, empties the store and the chart.
   if (g_pOsciView == this) g_pOsciView = nullptr;
 }
 
@@ -96,7 +83,7 @@ void CFormviewOsciView::StopTimers() {
   for (QTimer& timer : m_timers) timer.stop();
 }
 
-void CFormviewOsciView::SetSampling(IOsciViewSampling* sampling) { m_pSampling = sampling ? sampling : &m_noSampling; }
+void CFormviewOsciView::SetSampling(IOsciViewSampling* sampling) { m_pSampling = sampling ? sampling : &m_ownSampling; }
 void CFormviewOsciView::SetListBar(IOsciViewListBar* listBar) { m_pListBar = listBar ? listBar : &m_noListBar; }
 void CFormviewOsciView::SetFiles(IOsciViewFiles* files) { m_pFiles = files ? files : &m_noFiles; }
 
@@ -135,13 +122,18 @@ void CFormviewOsciView::OnBoxZoom() {
 void CFormviewOsciView::OnTimeAxis() {
   CDlgTimeAxis dlg(this);
   dlg.m_fTimeSpan = m_fTimeSpan;
-  if (dlg.exec() != QDialog::Accepted) return;
+  if (dlg.exec() == QDialog::Accepted) SetTimeSpan(dlg.m_fTimeSpan);
+}
+
+void CFormviewOsciView::SetTimeSpan(float spanSec) {
   const float old = m_fTimeSpan;
-  m_fTimeSpan = dlg.m_fTimeSpan;
+  m_fTimeSpan = spanSec;
+  // A run to come lays its chart out at the span shown.
+  m_Sampling.m_fTimeSpan = spanSec;
   m_Trend.SetSamplesPerScreen(OsciSamplesPerScreen(m_fTimeSpan, m_nPacketPeriod));
   m_Trend.m_fSpanSec = m_fTimeSpan;
   if (OsciWholeSeconds(old) != OsciWholeSeconds(m_fTimeSpan)) {
-    m_timers[kTimerPlot].setInterval(OsciTimeAxisTimerPeriod(m_fTimeSpan));
+    m_timers[kTimerPlot].setInterval(COsciSampling::PlotTimerPeriodMs(OsciWholeSeconds(m_fTimeSpan), false));
     if (!IsRunning()) g_bOsciSegmentModified = 1;
   }
   InvalidatePlot();
@@ -160,7 +152,8 @@ void CFormviewOsciView::RearmAfterZoom() {
   // the span is back at the one the user set.
   const float span = m_Trend.m_fSpanSec;
   const bool differs = OsciWholeSeconds(span) != OsciWholeSeconds(m_fTimeSpan);
-  m_timers[kTimerPlot].setInterval(differs ? OsciZoomTimerPeriod(span) : OsciTimeAxisTimerPeriod(m_fTimeSpan));
+  m_timers[kTimerPlot].setInterval(differs ? COsciSampling::PlotTimerPeriodMs(OsciWholeSeconds(span), true)
+                                           : COsciSampling::PlotTimerPeriodMs(OsciWholeSeconds(m_fTimeSpan), false));
 }
 
 // ---- Printing ----

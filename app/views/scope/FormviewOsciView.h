@@ -10,12 +10,14 @@
 // of the shown channels below it; afterwards the screen's layout is put back.
 //
 // Cursor drags and the band are composed on the cached picture of the chart (COsciScreen); a
-// full paint happens only when the chart itself changed. Sampling and the channel list are
-// reached through IOsciViewSampling and IOsciViewListBar. User-interface thread only.
+// full paint happens only when the chart itself changed. The view owns the sampling controller,
+// whose chart it draws, and is the controller's window; sampling is reached through
+// IOsciViewSampling (the controller, unless a test puts its own in) and the channel list
+// through IOsciViewListBar. User-interface thread only.
 #include "app/scope/chart/Trend.h"
 #include "app/scope/chart/TrendChart.h"
 #include "app/scope/chart/TrendPlot.h"
-#include "app/scope/files/osci_segment_writer.h"
+#include "app/scope/sampling/osci_sampling.h"
 #include "app/views/scope/osci_screen.h"
 #include "app/views/scope/osci_view_hooks.h"
 
@@ -28,7 +30,7 @@ class QPrinter;
 
 #include <array>
 
-class CFormviewOsciView : public QWidget, public IFormviewOsciView {
+class CFormviewOsciView : public QWidget, public IFormviewOsciView, public IOsciSamplingUi {
   Q_OBJECT
 
  public:
@@ -48,7 +50,8 @@ class CFormviewOsciView : public QWidget, public IFormviewOsciView {
   explicit CFormviewOsciView(QWidget* parent = nullptr);
   ~CFormviewOsciView() override;
 
-  // The controller and the list bar built beside the view; null puts back the defaults.
+  // The controller and the list bar built beside the view; null puts back the defaults (the
+  // view's own controller, no list bar).
   void SetSampling(IOsciViewSampling* sampling);
   void SetListBar(IOsciViewListBar* listBar);
   void SetFiles(IOsciViewFiles* files);
@@ -62,6 +65,12 @@ class CFormviewOsciView : public QWidget, public IFormviewOsciView {
   void StopForExit() override { m_pSampling->StopForExit(); }
   void StopAll() override { m_pSampling->StopAll(); }
   void RemoveMachineSlot(int position) override { m_pSampling->RemoveMachineSlot(position); }
+  void OnSamplingWriteReply(CMachine* drive, LPARAM lParam) override { m_pSampling->OnSamplingWriteReply(drive, lParam); }
+  bool IsPaused() const { return m_pSampling->IsPaused(); }
+  void RegisterStreamCallback() { m_pSampling->RegisterStreamCallback(); }
+  void OnRun() { m_pSampling->OnRun(); }
+  void Pause() { m_pSampling->Pause(); }
+  void ClearAll() { m_pSampling->ClearAll(); }
 
   // ---- Commands ----
   // Routed command ids: true when the view handled the command.
@@ -72,6 +81,7 @@ class CFormviewOsciView : public QWidget, public IFormviewOsciView {
   void OnBoxZoom();
   // The time-axis dialog; on OK the span, the samples per screen and timer 0 follow it.
   void OnTimeAxis();
+  void SetTimeSpan(float spanSec);
   // Undoes the box zoom (the right button, or the list bar's undo); only while zoomed.
   void UndoZoom();
   // The print dialog, then the one landscape page; nothing while sampling runs.
@@ -88,11 +98,11 @@ class CFormviewOsciView : public QWidget, public IFormviewOsciView {
   tagOsciFont PrintFont() const;
 
   // ---- Other operations ----
-  void InvalidatePlot();
+  void InvalidatePlot() override;
   void InvalidateAxisMargins();
   // Marker A selected and both cursors at the plot's edges.
   void ResetCursors();
-  void RefreshListValues();
+  void RefreshListValues() override;
   // After the list bar deleted a channel: the chart's channel count follows the store.
   void OnChannelsChanged();
   void OnTimer(int id);
@@ -102,6 +112,7 @@ class CFormviewOsciView : public QWidget, public IFormviewOsciView {
   bool TimerActive(int id) const { return m_timers[static_cast<std::size_t>(id)].isActive(); }
 
   CTrend& Trend() { return m_Trend; }
+  COsciSampling& Controller() { return m_Sampling; }
   CTrendPlot& Plot() { return m_Plot; }
   const COsciScreen& Screen() const { return m_Screen; }
   // Full paints of the chart so far (cursor drags and the band compose on the cached one).
@@ -127,6 +138,17 @@ class CFormviewOsciView : public QWidget, public IFormviewOsciView {
   // Shows the preview until it is closed. Tests replace it.
   virtual void RunPreview(CDlgPrintPre& preview);
 
+  // ---- IOsciSamplingUi: the controller's calls ----
+  void InvalidateValueAxes() override { InvalidateAxisMargins(); }
+  void InvalidateView() override { InvalidatePlot(); }
+  void RenumberListOrder() override { m_pListBar->RenumberDisplayOrder(); }
+  void RebuildListRows() override { m_pListBar->RebuildRows(); }
+  void DeleteListRows() override { m_pListBar->DeleteAllRows(); }
+  void RemoveOrphanChannels() override { m_pListBar->RemoveOrphanChannels(); }
+  void SaveChannelSet() override { m_pFiles->SaveChannelFile(); }
+  void AppendReplaySegment() override { m_pFiles->SaveReplaySegment(); }
+  CMachine* CurrentDrive() const override { return m_pListBar->CurrentDrive(); }
+
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
@@ -149,15 +171,16 @@ class CFormviewOsciView : public QWidget, public IFormviewOsciView {
   // The plot laid out in the client area again.
   void LayOutPlot();
 
-  IOsciViewSampling m_noSampling;
   IOsciViewListBar m_noListBar;
-  IOsciViewSampling* m_pSampling = &m_noSampling;
   IOsciViewListBar* m_pListBar = &m_noListBar;
   IOsciViewFiles m_noFiles;
   IOsciViewFiles* m_pFiles = &m_noFiles;
-  // The auto-save writer reads the chart: it is made before the chart and goes after it.
-  COsciSegmentWriter m_SegmentWriter;
-  CTrend m_Trend;
+  // The controller owns the chart and its auto-save writer; the plot and the drawing read that
+  // one chart.
+  COsciSampling m_Sampling;
+  COsciViewSampling m_ownSampling;
+  IOsciViewSampling* m_pSampling = &m_ownSampling;
+  CTrend& m_Trend;
   CTrendPlot m_Plot;
   CTrendChart m_Chart;
   COsciScreen m_Screen;

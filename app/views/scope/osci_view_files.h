@@ -21,6 +21,7 @@ class COsciViewFiles final : public IOsciFileHooks, public IOsciViewFiles {
 
   // ---- IOsciViewFiles ----
   void SaveChannelFile() override { m_commands->SaveChannelFile(); }
+  void SaveReplaySegment() override { m_commands->SaveReplaySegment(); }
 
   // ---- IOsciFileHooks ----
   std::string ProjectPath() const override;

@@ -1,12 +1,15 @@
 #pragma once
 // What the oscilloscope view calls in the parts of the oscilloscope that are built beside it:
 // the sampling controller (start and stop, the handshake, the stream watchdog) and the channel
-// list bar. The defaults stand for an oscilloscope that samples nothing and has no list: the
-// view shows a recording or an empty chart, and nothing is refreshed. No Qt; user-interface
-// thread only.
+// list bar. The view's own controller answers the sampling calls (COsciViewSampling); the other
+// defaults stand for an oscilloscope that has no list: nothing is refreshed. No Qt;
+// user-interface thread only.
 #include "app/scope/osci_services.h"
 
 #include <cstdint>
+
+class CMachine;
+class COsciSampling;
 
 // The sampling controller as the view sees it. The view publishes itself in g_pOsciView and
 // hands every sampling entry point of IFormviewOsciView on to this.
@@ -27,11 +30,11 @@ class IOsciViewSampling : public IFormviewOsciView {
   virtual void OnWatchdogTick() {}
   // The view is going: no packet may reach its chart from here on.
   virtual void DetachView() {}
-  // ID_OSC_RUN after the stream callback is registered: sampling starts, or a paused display
-  // goes on.
+  // The toolbar's run (resumes a paused picture, else starts every drive with channels), pause
+  // and clear.
   virtual void OnRun() {}
-  // ID_OSC_PAUSE: the display stands still while packets are still stored.
-  virtual void SetPaused() {}
+  virtual void Pause() {}
+  virtual void ClearAll() {}
   // A serial drive's polled status values from status row `row` up to `endRow` become samples.
   virtual void AddSerialSample(int row, int position, int endRow) {
     (void)row;
@@ -43,12 +46,41 @@ class IOsciViewSampling : public IFormviewOsciView {
     (void)position;
     return 0;
   }
-  // The drive's new channel selection while it samples.
+  // The drive's channel selection changed while it samples: it is sent again.
   virtual void SendSelection(int position, const std::uint16_t* words, int count) {
     (void)position;
     (void)words;
     (void)count;
   }
+};
+
+// The view's own sampling controller behind the seam.
+class COsciViewSampling final : public IOsciViewSampling {
+ public:
+  explicit COsciViewSampling(COsciSampling& sampling) : m_sampling(sampling) {}
+  bool IsRunning() const override;
+  void SetSavedEthSettings(int timeOutMs, int retry) override;
+  void OnMachineStopped(int position) override;
+  void StopMachine(int position) override;
+  void StopForExit() override;
+  void StopAll() override;
+  void RemoveMachineSlot(int position) override;
+  void OnSamplingWriteReply(CMachine* drive, LPARAM lParam) override;
+  bool IsPaused() const override;
+  void RegisterStreamCallback() override;
+  void OnWatchdogTick() override;
+  // The controller goes with the view and takes its stream callbacks back then.
+  void DetachView() override {}
+  void OnRun() override;
+  void Pause() override;
+  void ClearAll() override;
+  void AddSerialSample(int row, int position, int endRow) override;
+  int SerialSteps(int position) const override;
+  // The controller builds the block from the selection keys itself.
+  void SendSelection(int position, const std::uint16_t* words, int count) override;
+
+ private:
+  COsciSampling& m_sampling;
 };
 
 // The channel list bar as the view sees it.
@@ -61,6 +93,13 @@ class IOsciViewListBar {
   virtual void RenumberDisplayOrder() {}
   // The state of the list bar's zoom toggle.
   virtual bool ZoomToggle() const { return true; }
+  // The rows made again from the channel records (an upload made channels).
+  virtual void RebuildRows() {}
+  virtual void DeleteAllRows() {}
+  // Removes the channels whose drive is not in the project.
+  virtual void RemoveOrphanChannels() {}
+  // The bar's current drive, the one a fault-waveform upload belongs to.
+  virtual CMachine* CurrentDrive() const { return nullptr; }
 };
 
 // The view's file commands as the view itself needs them.
@@ -69,4 +108,6 @@ class IOsciViewFiles {
   virtual ~IOsciViewFiles() = default;
   // Writes the project's channel-set file (nothing while a recording is shown or an upload runs).
   virtual void SaveChannelFile() {}
+  // Appends the rings just unrolled to the replay file as its next segment.
+  virtual void SaveReplaySegment() {}
 };

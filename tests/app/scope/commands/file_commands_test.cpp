@@ -105,9 +105,10 @@ TEST_F(FileCommands, AReplaySegmentThatCannotBeWrittenIsNotCounted) {
   const struct {
     const char* name;
     std::string project;
+    std::vector<std::string> shown;
   } cases[] = {
-      {"no project", ""},
-      {"project folder gone", Path("gone/plant.zek")},
+      {"no project: no replay kept, and no stop asks about it", "", {}},
+      {"project folder gone", Path("gone/plant.zek"), {"IDS_CFormviewOsciView_str4"}},
   };
   for (const auto& c : cases) {
     hooks.projectPath = c.project;
@@ -116,7 +117,7 @@ TEST_F(FileCommands, AReplaySegmentThatCannotBeWrittenIsNotCounted) {
     Replay({1000});
     EXPECT_EQ(state.m_nSegmentCount, 0) << c.name;
     EXPECT_EQ(state.m_bCanWriteBack, 0) << c.name;
-    EXPECT_EQ(prompts.shown, std::vector<std::string>{"IDS_CFormviewOsciView_str4"}) << c.name;
+    EXPECT_EQ(prompts.shown, c.shown) << c.name;
   }
 }
 

@@ -1,80 +1,30 @@
 // The sampling control against drivesim over UDP through the real libraries: the handshake of
 // a run, seconds of stream into the rings without a gap, the stop; a datagram from another
 // drive of the same link manager, which does not sample, is refused.
-#include "tests/app/model/links/links_fixture.h"
+#include "tests/app/scope/sampling/sampling_sim_fixture.h"
 
-#include "app/model/machine_list.h"
-#include "app/model/view_services.h"
 #include "app/scope/chart/TrendPlot.h"
 #include "app/scope/list/osci_channel_list.h"
-#include "app/scope/sampling/osci_sampling.h"
 #include "platform/udp.h"
-
-#include <deque>
 
 namespace links_test {
 namespace {
 
-class SamplingSim : public LinkTest {
+class SamplingSim : public SamplingSimTest {
  protected:
-  void SetUp() override {
-    LinkTest::SetUp();
-    InitOsciStore();
-    SetUiPoster([this](std::function<void()> work) {
-      std::lock_guard lock(uiMutex);
-      uiWork.push_back(std::move(work));
-    });
-  }
   void TearDown() override {
     list.reset();
     plot.reset();
     sampling.reset();
-    g_DriveList.clear();
-    RefreshOsciDriveSnapshot();
-    LinkTest::TearDown();
+    SamplingSimTest::TearDown();
   }
-  // Hands the write results to the sampling control and runs the work posted to the
-  // user-interface thread, as the main frame's event loop does, until done() holds.
-  bool Pump(const std::function<bool()>& done, int timeoutMs = 8000) {
-    return WaitMessages(
-        [&](const auto& messages) {
-          for (; handled < messages.size(); ++handled) {
-            const auto& m = messages[handled];
-            auto* drive = reinterpret_cast<CMachine*>(m.wParam);
-            if (m.msg == WM_WRITE_RESULT) sampling->OnSamplingWriteReply(drive, m.lParam);
-            if (m.msg == WM_DRIVE_STATUS && list) {
-              ++statusReplies;
-              list->OnMachineValues(drive, m.lParam);
-            }
-          }
-          for (;;) {
-            std::function<void()> work;
-            {
-              std::lock_guard lock(uiMutex);
-              if (uiWork.empty()) break;
-              work = std::move(uiWork.front());
-              uiWork.pop_front();
-            }
-            work();
-          }
-          return done();
-        },
-        timeoutMs);
-  }
-  void AddChannel(int position, int signal, int slot) {
-    ASSERT_TRUE(sampling->CreateChannelFromSignal(position, signal, slot));
-    ++g_OsciStore.nChannels;
-    ++g_DriveList[static_cast<std::size_t>(position)]->m_osciChannelCount;
-  }
+  void AddChannel(int position, int signal, int slot) { SamplingSimTest::AddChannel(*sampling, position, signal, slot); }
 
   IOsciSamplingUi window;
   std::unique_ptr<COsciSampling> sampling;
   std::unique_ptr<CTrendPlot> plot;
   std::unique_ptr<COsciChannelList> list;
   int statusReplies = 0;
-  std::mutex uiMutex;
-  std::deque<std::function<void()>> uiWork;
-  std::size_t handled = 0;
 };
 
 std::vector<std::uint8_t> OscilloDatagram(std::uint32_t seq, std::uint16_t channel, std::uint16_t signal) {
@@ -118,27 +68,16 @@ TEST_F(SamplingSim, StartStreamAndStopOverUdp) {
   EXPECT_EQ(g_nEthRetry, 9);
 
   // About three seconds of stream: both rings fill packet after packet.
-  const auto newest = [] { return static_cast<std::uint32_t>(OsciStatLoad(g_OsciStore.Channel[0].nLastSeq)); };
-  // Before the select reply is handled only the first five packets are taken (a slow machine
-  // drops the next few): the recording runs from the first packet after them.
-  const auto runStart = [&](int k) {
-    std::uint32_t s = COsciSampling::kPendingStartSeq + 1;
-    while (s < newest() && OsciCellLoad(g_OsciStore.Ring[k][s * 64 + 63]) == kOsciNoSample) ++s;
-    return s;
-  };
   ASSERT_TRUE(Pump(
       [&] {
         sampling->OnTimer(COsciSampling::kTimerWatch);
-        return newest() >= runStart(0) + 90;
+        return Newest(0) >= RunStart(0) + 90;
       },
       20000));
   EXPECT_TRUE(sampling->IsRunning()) << "the watchdog saw packets";
-  const std::uint32_t last = newest();
+  const std::uint32_t last = Newest(0);
   // Once running, each ring holds every packet.
-  for (int k = 0; k < 2; ++k) {
-    for (std::uint32_t s = runStart(k); s < last; ++s)
-      ASSERT_NE(OsciCellLoad(g_OsciStore.Ring[k][s * 64 + 63]), kOsciNoSample) << "channel " << k << " sequence " << s;
-  }
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(MissingPackets(k, last), 0u) << "channel " << k;
 
   // Fan talks over the same manager but does not sample: its datagram is refused.
   const std::uint64_t foreign = sampling->ForeignDatagrams();
@@ -167,6 +106,10 @@ TEST_F(SamplingSim, SerialSamplingOfTwoSignalsOverThePseudoTerminal) {
   sampling = std::make_unique<COsciSampling>(window);
   plot = std::make_unique<CTrendPlot>(sampling->Trend());
   list = std::make_unique<COsciChannelList>(*plot, sampling.get());
+  onStatus = [this](CMachine* drive, LPARAM lParam) {
+    ++statusReplies;
+    list->OnMachineValues(drive, lParam);
+  };
   // Output frequency and output voltage: serial signal rows 0 and 3, STATUS rows 1 and 4.
   g_OsciSelect[0] = {MakeOsciKey(1, 0, 0), 1};
   g_OsciSelect[1] = {MakeOsciKey(1, 0, 3), 1};
