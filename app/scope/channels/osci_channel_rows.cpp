@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <cinttypes>
-#include <cmath>
-#include <cstdio>
 
 #include "app/model/machine.h"
 #include "app/model/model_tables.h"
-#include "app/model/param_values.h"
 #include "app/scope/chart/TrendPlot.h"
+#include "app/scope/chart/channel_value.h"
 #include "app/scope/files/trend_signal_row.h"
 
 namespace {
@@ -95,13 +92,10 @@ bool OsciChannelBelongs(const tagOsciChannel& c, const tagOsciDriveIdentity& dri
 }
 
 std::string OsciHexCell(const std::string& text, int column) {
-  if (text.empty() && IsCursorColumn(column)) return {};
-  const double v = std::trunc(TextToDouble(text));
-  // Beyond 32 bits the value keeps its low word's pattern, as the cell's integer would.
-  const auto bits = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::fmod(v, 4294967296.0)));
-  char buf[16];
-  std::snprintf(buf, sizeof buf, column == kOsciColLatest ? "0x%04" PRIX32 : "0x%" PRIX32, bits);
-  return buf;
+  const enOsciListCell cell = column == kOsciColLatest ? enOsciListCell::Latest
+                              : IsCursorColumn(column) ? enOsciListCell::Cursor
+                                                       : enOsciListCell::Statistic;
+  return OsciListCellText(text, 16, cell);
 }
 
 bool OsciDriveSelection(const IOsciChannelDrives& drives, int position, OsciSelectionWords& words) {

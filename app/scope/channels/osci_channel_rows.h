@@ -121,8 +121,9 @@ int OsciSignalBit(const tagSignalTable* table, int row);
 // Whether the record belongs to the drive at position: same name, link kind, model and version,
 // and its drive number names that position.
 bool OsciChannelBelongs(const tagOsciChannel& c, const tagOsciDriveIdentity& drive, int position);
-// The text of a value cell for radix 16: the text read as a number and truncated; the newest
-// value as "0x%04X", the others as "0x%X". Cursor values stay empty when their text is.
+// The text of a value cell for radix 16: the text read as a number, truncated and kept inside
+// 32 bits; the newest value as "0x%04X", the others as "0x%X". The newest and the cursor values
+// stay empty when their text is.
 std::string OsciHexCell(const std::string& text, int column);
 // The drive's selection words; false when no channel record of the drive has a word there.
 bool OsciDriveSelection(const IOsciChannelDrives& drives, int position, OsciSelectionWords& words);

@@ -83,6 +83,7 @@ TEST_F(ChannelRowsTest, KeysBecomeRowsInEntryOrderOnTheLowestFreeSlots) {
   EXPECT_EQ(g_OsciStore.Channel[2].nLinkType, 0);
   EXPECT_EQ(c.nOrder, 1);
   EXPECT_EQ(g_OsciStore.Channel[2].nOrder, 2);
+  EXPECT_EQ(hooks.calls.front(), "ClearWriteBack");
 }
 
 TEST_F(ChannelRowsTest, AFreedSlotIsTakenAgainWhileTheRowGoesLast) {
@@ -224,6 +225,9 @@ TEST(OsciHexCellTest, Cases) {
       {"", kOsciColMax, "0x0"},              {"", kOsciColMin, "0x0"},
       {"255", kOsciColMin, "0xFF"},          {"-1", kOsciColMax, "0xFFFFFFFF"},
       {"abc", kOsciColMax, "0x0"},
+      // Beyond 32 bits the whole part is clamped, not wrapped to its low bits.
+      {"5000000000", kOsciColMax, "0x7FFFFFFF"}, {"-5000000000", kOsciColMin, "0x80000000"},
+      {"4294967396", kOsciColLatest, "0x7FFFFFFF"},
   };
   for (const auto& c : cases) EXPECT_EQ(OsciHexCell(c.text, c.column), c.want) << c.text << " col " << c.column;
 }
@@ -273,6 +277,53 @@ TEST_F(ChannelRowsTest, OrphansLoseRecordAndRowButKeepTheirKeys) {
   EXPECT_EQ(list.RowCount(), 0);
 }
 
+TEST_F(ChannelRowsTest, AChannelBelongsToADriveOnlyWhenAllOfItsIdentityMatches) {
+  Choose(0, 2, 1);
+  rows.RebuildChannels();
+  const tagOsciChannel& c = g_OsciStore.Channel[0];
+  const tagOsciDriveIdentity fan = drives.Identity(1);
+  const struct {
+    const char* name;
+    tagOsciDriveIdentity drive;
+    int position;
+    bool belongs;
+  } cases[] = {
+      {"the same drive", fan, 1, true},
+      {"renamed", {"Fan2", fan.linkKind, fan.model, fan.version}, 1, false},
+      {"a prefix of the name", {"Fa", fan.linkKind, fan.model, fan.version}, 1, false},
+      {"another link", {fan.name, 1, fan.model, fan.version}, 1, false},
+      {"another model", {fan.name, fan.linkKind, "ZQ5500", fan.version}, 1, false},
+      {"another table version", {fan.name, fan.linkKind, fan.model, "V2"}, 1, false},
+      {"another position", fan, 0, false},
+  };
+  for (const auto& t : cases) EXPECT_EQ(OsciChannelBelongs(c, t.drive, t.position), t.belongs) << t.name;
+}
+
+TEST_F(ChannelRowsTest, ADeletedDrivesChannelGoesWhileTheRenumberedOnesStay) {
+  drives.Add("Mixer", 1);
+  Choose(0, 1, 1);
+  Choose(1, 2, 2);
+  Choose(2, 3, 3);
+  rows.RebuildChannels();
+  // The main frame deletes Fan: its channel loses its drive and key, Mixer's moves down a number.
+  g_OsciStore.Channel[1].nDriveNo = kOsciDeletedDrive;
+  g_OsciSelect[1] = {};
+  g_OsciStore.Channel[2].nDriveNo = 2;
+  g_OsciSelect[2].nKey = MakeOsciKey(2, 3, 3);
+  drives.drives.erase(drives.drives.begin() + 1);
+  rows.RemoveOrphanChannels();
+  EXPECT_EQ(SlotsInRowOrder(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(g_OsciStore.nChannels, 2);
+  EXPECT_EQ(g_OsciStore.Channel[1].bEnabled, 0);
+  rows.RenumberOrder();
+  EXPECT_EQ(g_OsciStore.Channel[2].nOrder, 1);
+  // Mixer's channel and its key are found under its new number.
+  rows.RemoveMachineChannels(1);
+  EXPECT_EQ(SlotsInRowOrder(), (std::vector<int>{0}));
+  EXPECT_EQ(g_OsciSelect[2].nKey, 0u);
+  EXPECT_NE(g_OsciSelect[0].nKey, 0u);
+}
+
 TEST_F(ChannelRowsTest, RemovingADrivesChannelsFreesTheirKeys) {
   Choose(0, 1, 1);
   Choose(1, 2, 1);
@@ -284,6 +335,8 @@ TEST_F(ChannelRowsTest, RemovingADrivesChannelsFreesTheirKeys) {
   EXPECT_EQ(g_OsciSelect[0].nKey, 0u);
   EXPECT_EQ(g_OsciSelect[2].nKey, 0u);
   EXPECT_EQ(g_OsciSelect[1].nKey, MakeOsciKey(2, 1, 1));
+  rows.RenumberOrder();
+  EXPECT_EQ(g_OsciStore.Channel[1].nOrder, 0);
   rows.RemoveMachineChannels(9);  // no such drive
   EXPECT_EQ(list.RowCount(), 1);
 }

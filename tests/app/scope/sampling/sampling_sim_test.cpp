@@ -1,19 +1,41 @@
 // The sampling control against drivesim over UDP through the real libraries: the handshake of
 // a run, seconds of stream into the rings without a gap, the stop; a datagram from another
-// drive of the same link manager, which does not sample, is refused.
+// drive of the same link manager, which does not sample, is refused. A serial drive's status
+// replies reach the sampling control through the channel list's rows, as the list bar hands
+// them on.
 #include "tests/app/scope/sampling/sampling_sim_fixture.h"
 
+#include <algorithm>
+
+#include "app/scope/channels/osci_channel_drives.h"
+#include "app/scope/channels/osci_channel_rows.h"
 #include "app/scope/chart/TrendPlot.h"
-#include "app/scope/list/osci_channel_list.h"
 #include "platform/udp.h"
+#include "tests/app/scope/channels/channel_fakes.h"
 
 namespace links_test {
 namespace {
 
+// What the list bar passes from the rows to the sampling control.
+class CSamplingRowHooks final : public IOsciChannelHooks {
+ public:
+  explicit CSamplingRowHooks(COsciSampling& sampling) : m_sampling(sampling) {}
+  bool IsSampling() const override { return m_sampling.IsRunning(); }
+  void AddSerialSample(int row, int position, int endRow) override {
+    m_sampling.AddSerialSample(row, position, m_sampling.Serial().Steps(position), endRow);
+  }
+  int SerialSteps(int position) const override { return m_sampling.Serial().Steps(position); }
+
+ private:
+  COsciSampling& m_sampling;
+};
+
 class SamplingSim : public SamplingSimTest {
  protected:
   void TearDown() override {
-    list.reset();
+    rows.reset();
+    hooks.reset();
+    texts.reset();
     plot.reset();
     sampling.reset();
     SamplingSimTest::TearDown();
@@ -23,7 +45,10 @@ class SamplingSim : public SamplingSimTest {
   IOsciSamplingUi window;
   std::unique_ptr<COsciSampling> sampling;
   std::unique_ptr<CTrendPlot> plot;
-  std::unique_ptr<COsciChannelList> list;
+  CFakeChannelList list;
+  std::unique_ptr<COsciPlotRowTexts> texts;
+  std::unique_ptr<CSamplingRowHooks> hooks;
+  std::unique_ptr<COsciChannelRows> rows;
   int statusReplies = 0;
 };
 
@@ -105,16 +130,19 @@ TEST_F(SamplingSim, SerialSamplingOfTwoSignalsOverThePseudoTerminal) {
   g_DriveList = {belt};
   sampling = std::make_unique<COsciSampling>(window);
   plot = std::make_unique<CTrendPlot>(sampling->Trend());
-  list = std::make_unique<COsciChannelList>(*plot, sampling.get());
+  texts = std::make_unique<COsciPlotRowTexts>(*plot);
+  hooks = std::make_unique<CSamplingRowHooks>(*sampling);
+  rows = std::make_unique<COsciChannelRows>(list, ProjectOsciChannelDrives(), *texts, *hooks);
   onStatus = [this](CMachine* drive, LPARAM lParam) {
     ++statusReplies;
-    list->OnMachineValues(drive, lParam);
+    const auto it = std::find(g_DriveList.begin(), g_DriveList.end(), drive);
+    rows->OnMachineValues(it == g_DriveList.end() ? -1 : static_cast<int>(it - g_DriveList.begin()), lParam);
   };
   // Output frequency and output voltage: serial signal rows 0 and 3, STATUS rows 1 and 4.
   g_OsciSelect[0] = {MakeOsciKey(1, 0, 0), 1};
   g_OsciSelect[1] = {MakeOsciKey(1, 0, 3), 1};
-  list->RebuildChannels();
-  ASSERT_EQ(list->Rows().size(), 2u);
+  rows->RebuildChannels();
+  ASSERT_EQ(list.RowCount(), 2);
   belt->m_osciChannelCount = 2;
   sampling->OnRun();
   ASSERT_TRUE(sampling->IsRunning());
