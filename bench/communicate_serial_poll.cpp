@@ -20,6 +20,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
+#include <utility>
 #include <string>
 #include <thread>
 
@@ -42,12 +44,28 @@ double WireLimitPerSecond() {
 }
 
 struct Polls {
-  std::atomic<int> ok{0};
-  std::atomic<int> failed{0};
+  // Count and time of the latest completion, read together: a rate from one completion to
+  // another counts whole exchanges, as libmodbus's loop below does from its first request to
+  // its last reply.
+  std::mutex lock;
+  int ok = 0;
+  int failed = 0;
+  Clock::time_point last;
   static void Callback(void* user, std::uint32_t, std::uint32_t, std::uint8_t, std::uint32_t, std::uint32_t,
                        std::uint16_t*, std::uint32_t, enCommuType, enCommuState, std::uint8_t result) {
     auto* p = static_cast<Polls*>(user);
-    (result == 0 ? p->ok : p->failed).fetch_add(1);
+    const auto now = Clock::now();
+    std::lock_guard<std::mutex> g(p->lock);
+    if (result != 0) {
+      ++p->failed;
+      return;
+    }
+    ++p->ok;
+    p->last = now;
+  }
+  std::pair<int, Clock::time_point> Latest() {
+    std::lock_guard<std::mutex> g(lock);
+    return {ok, last};
   }
 };
 
@@ -76,17 +94,21 @@ double PollWithLibrary(const std::string& device, std::string* error) {
     *error = "the poll was refused";
     return 0;
   }
-  // The first exchange opens the line; count from its completion.
+  // The first exchange opens the line; count from its completion to the last one in the round.
   const auto settle = Clock::now() + std::chrono::seconds(2);
-  while (polls.ok.load() + polls.failed.load() == 0 && Clock::now() < settle) std::this_thread::yield();
-  const int first = polls.ok.load();
-  const auto t0 = Clock::now();
+  while (polls.Latest().first == 0 && Clock::now() < settle) std::this_thread::yield();
+  const auto [first, t0] = polls.Latest();
   std::this_thread::sleep_for(kRound);
-  const int done = polls.ok.load() - first;
-  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   mgr.UserDisconnect();
+  const auto [last, t1] = polls.Latest();
   std::this_thread::sleep_for(kHandOver);
-  if (polls.failed.load() > 0) *error = std::to_string(polls.failed.load()) + " polls failed";
+  if (polls.failed > 0) *error = std::to_string(polls.failed) + " polls failed";
+  const int done = last - first;
+  const double seconds = std::chrono::duration<double>(t1 - t0).count();
+  if (done <= 0 || seconds <= 0) {
+    if (error->empty()) *error = "no poll completed";
+    return 0;
+  }
   return done / seconds;
 }
 
