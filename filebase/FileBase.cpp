@@ -120,9 +120,12 @@ enErrorMessage CFileBase::ReadBaseFile(char* buffer, int offset, int count) {
   return EM_SUCCESS;
 }
 
+bool CFileBase::NamesOpenFile() const { return m_open && filebase::NamesOpenFile(m_path, m_fd); }
+
 enErrorMessage CFileBase::WriteBaseFile(const char* buffer, int offset, int count) {
   if (!m_open) return EM_NOT_OPEN;
   if (buffer == nullptr || offset < 0 || count < 0) return EM_BAD_ARGUMENT;
+  if (!NamesOpenFile()) return EM_NOT_OPEN;
   if (offset > m_payloadLength) offset = m_payloadLength;
   if (count > INT_MAX - kFrame - offset) return EM_BAD_ARGUMENT;
   const bool extends = offset + count > m_payloadLength;
@@ -149,6 +152,9 @@ enErrorMessage CFileBase::WriteBaseFile(const char* buffer, int offset, int coun
 enErrorMessage CFileBase::ReplaceBaseFile(const char* payload, int count) {
   if (!m_open) return EM_NOT_OPEN;
   if (count < 0 || (count > 0 && payload == nullptr) || count > INT_MAX - kFrame) return EM_BAD_ARGUMENT;
+  // The new content is renamed over the path: a file that took the place of the open one must
+  // not be replaced, and a removed one is not brought back behind the user's back.
+  if (!NamesOpenFile()) return EM_NOT_OPEN;
   std::vector<char> bytes;
   bytes.reserve(static_cast<std::size_t>(count) + kFrame);
   bytes.insert(bytes.end(), kMagic, kMagic + kMagicLength);
@@ -165,7 +171,7 @@ enErrorMessage CFileBase::ReplaceBaseFile(const char* payload, int count) {
 enErrorMessage CFileBase::ClearBaseFile() { return ReplaceBaseFile(nullptr, 0); }
 
 enErrorMessage CFileBase::FlushBaseFile() {
-  if (!m_open) return EM_NOT_OPEN;
+  if (!NamesOpenFile()) return EM_NOT_OPEN;
   return SyncFile(m_fd) ? EM_SUCCESS : EM_CREATE_FAILED;
 }
 

@@ -26,11 +26,17 @@ class CFileBase {
   // Writes count bytes at offset (an offset beyond the payload appends), complemented on disk, and
   // flushes. A write inside the payload overwrites in place; a write that extends the payload puts
   // the bytes and the trailing magic down in one call, so a torn append leaves every earlier byte.
+  //
+  // Write, Replace, Clear and Flush give EM_NOT_OPEN, writing nothing, once the path no longer
+  // names the file that was opened (removed, moved away or replaced by another file): what they
+  // put down would never be read again. The object stays open and reads what it held.
   enErrorMessage WriteBaseFile(const char* buffer, int offset, int count);
   // Replaces the whole payload atomically (temporary file, sync, rename, folder sync).
   enErrorMessage ReplaceBaseFile(const char* payload, int count);
   enErrorMessage ClearBaseFile();
   enErrorMessage FlushBaseFile();
+  // Whether the path still names the open file (false while not open).
+  bool NamesOpenFile() const;
   int GetFileLength() const;  // the payload length, -1 when not open
   // Copies the container as stored to path, replacing a file there atomically. A target that is
   // this very file gives EM_BAD_ARGUMENT, one held open by another object EM_OPEN_FAILED.

@@ -54,6 +54,8 @@ void SetWriteTime(int fd, std::int64_t ms) {
   futimens(fd, times);
 }
 
+bool IsSameNode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 std::int64_t StatWriteMs(const struct stat& st) {
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
 }
@@ -266,8 +268,12 @@ bool IsFileBusy(const std::string& path) {
 
 bool IsSameFile(const std::string& a, const std::string& b) {
   struct stat sa {}, sb {};
-  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && IsSameNode(sa, sb);
+}
+
+bool NamesOpenFile(const std::string& path, int fd) {
+  struct stat named {}, held {};
+  return stat(path.c_str(), &named) == 0 && fstat(fd, &held) == 0 && IsSameNode(named, held);
 }
 
 bool PathExists(const std::string& path) {

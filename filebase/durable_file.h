@@ -53,6 +53,9 @@ int CreateFileExclusive(const std::string& path, const void* data, std::size_t n
 bool IsFileBusy(const std::string& path);
 // True when both paths name the same existing file or folder.
 bool IsSameFile(const std::string& a, const std::string& b);
+// True when path still names the file open as fd: false once that file was removed, moved away
+// or replaced by another file, whose writes would otherwise land where nobody reads them again.
+bool NamesOpenFile(const std::string& path, int fd);
 bool PathExists(const std::string& path);
 bool IsFolder(const std::string& path);  // a real folder, not a link to one
 

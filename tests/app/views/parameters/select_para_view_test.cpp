@@ -167,6 +167,20 @@ TEST_F(SelectParaView, ARemovalThatMarkDbRefusesIsToldAndTheRowGoesAllTheSame) {
   EXPECT_EQ(boxes[0].find("Not Found"), std::string::npos) << boxes[0];
 }
 
+// mark.db removed by another program while the project is open: the mark cannot reach the file
+// the project opens with, so the user is told; the row and the drive's marks stay as shown.
+TEST_F(SelectParaView, AnAddAfterMarkDbWasRemovedIsToldAndTheRowStays) {
+  CMachine& drive = Bind({Mark(3, 5)});
+  const std::string path = drive.m_pRecordStore.load()->GetFolder() + "/mark.db";
+  std::filesystem::remove(path);
+  view->AddSelectedParam(0, 3);
+  Drain();
+  ASSERT_EQ(boxes, (std::vector<std::string>{FormatLangText("IDS_CFormViewSelectPara_str1", path)}));
+  EXPECT_EQ(RowCodes(), (std::vector<std::string>{"P03.05", "P00.03"}));
+  EXPECT_EQ(Stored(drive), (std::vector<int>{Mark(3, 5), Mark(0, 3)}));
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST_F(SelectParaView, BindingShowsTheMarksInOrderAndKeepsTheHiddenGroupsUnshown) {
   const std::vector<int> stored = {Mark(49, 0), Mark(3, 5), Mark(49, 1), Mark(0, 3)};
   CMachine& drive = AddDrive("ZQ150");
