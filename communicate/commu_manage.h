@@ -131,6 +131,11 @@ class CCommuManage {
   static constexpr std::int64_t kReplyLeadUs = 400;
   // How far past the announced end (and one character more) the spin still waits for the reply.
   static constexpr std::int64_t kReplyMarginUs = 150;
+  // Run on the receive thread right after a serial reply completed its request: the steps up
+  // to the next send, so that request leaves without waiting for the manage thread to wake.
+  void ContinueAfterReply();
+  // Bounds those steps; whatever is left to do the manage thread does.
+  static constexpr int kStepsAfterReply = 64;
   void SendStep(tagTaskItem& task);
   StepResult StepReady(std::list<tagTaskItem>& list, tagTaskItem& task);
   StepResult StepDone(std::list<tagTaskItem>& list);

@@ -111,6 +111,12 @@ CCommuManage::StepResult CCommuManage::StepReady(std::list<tagTaskItem>& list, t
   return r;
 }
 
+void CCommuManage::ContinueAfterReply() {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  for (int i = 0; i < kStepsAfterReply && m_CurrentTask.state != TaskState_Sent; ++i)
+    if (ManageStep() != StepResult::Again) return;
+}
+
 void CCommuManage::SendStep(tagTaskItem& f) {
   if (f.attemptsLeft == 0) {
     f.state = TaskState_Done;  // completes with the last result

@@ -90,10 +90,12 @@ void CCommuManage::Serial_DealWith_RecvNormal(const std::uint8_t* bytes, std::ui
         // The rest of a broken reply must not pass for the start of the next one.
         m_pLink->ClearComBuf();
         ApplyReply(TaskState_Failed, r.result);
-      } else {
-        ApplyReply(TaskState_Done, r.result);
+        break;
       }
-      break;
+      ApplyReply(TaskState_Done, r.result);
+      // Bytes after a reply belong to no request, and none may be credited to the next one.
+      ContinueAfterReply();
+      return;
     }
   }
 }

@@ -127,22 +127,26 @@ TEST_P(Replies, CheckedAgainstTheRequestInFlight) {
   ASSERT_EQ(f.mgr.Slot().state, TaskState_Sent);
   for (const Bytes& chunk : c.chunks) f.mgr.Receive(chunk, c.source);
   const tagTaskItem* front = f.mgr.Front(c.task.type);
-  ASSERT_NE(front, nullptr);
-  switch (c.outcome) {
-    case Outcome::Dropped:
-      EXPECT_EQ(front->state, TaskState_Sent);
-      EXPECT_EQ(f.mgr.Slot().state, TaskState_Sent);
-      EXPECT_TRUE(f.rec.done.empty());
-      return;
-    case Outcome::Fail:
-      EXPECT_EQ(front->state, TaskState_Failed);
-      break;
-    case Outcome::Complete:
-      EXPECT_EQ(front->state, TaskState_Done);
-      break;
+  // A serial reply that completes its request is followed on the receiving thread by the steps
+  // up to the next send: the one-shot task has completed and left its list before Receive
+  // returns.
+  const bool continued = c.type == CommuType_Serial && c.outcome == Outcome::Complete;
+  if (continued) {
+    EXPECT_EQ(front, nullptr);
+  } else {
+    ASSERT_NE(front, nullptr);
+    switch (c.outcome) {
+      case Outcome::Dropped:
+        EXPECT_EQ(front->state, TaskState_Sent);
+        EXPECT_EQ(f.mgr.Slot().state, TaskState_Sent);
+        EXPECT_TRUE(f.rec.done.empty());
+        return;
+      case Outcome::Fail: EXPECT_EQ(front->state, TaskState_Failed); break;
+      case Outcome::Complete: EXPECT_EQ(front->state, TaskState_Done); break;
+    }
+    EXPECT_EQ(f.mgr.Slot().state, TaskState_Done);  // slot idle again
+    f.mgr.Pump();
   }
-  EXPECT_EQ(f.mgr.Slot().state, TaskState_Done);  // slot idle again
-  f.mgr.Pump();
   ASSERT_EQ(f.rec.done.size(), 1u);
   EXPECT_EQ(f.rec.done[0].result, c.result);
   if (c.outcome == Outcome::Complete && c.task.function == 3) {

@@ -237,6 +237,30 @@ TEST(TaskQueue, WallClockJumpsDoNotMoveDeadlines) {
   ASSERT_EQ(b.rec.done.size(), 1u);
 }
 
+// The reply that completes a request takes the steps up to the next send on the thread that
+// received it, and the bytes after it in the same read are no reply to that next request, even
+// when they have its shape.
+TEST(TaskQueue, ACompletedReplySendsTheNextRequestAndItsTailIsDropped) {
+  platform::ManualClock clock(UtcNoon());
+  Bench b;
+  ASSERT_TRUE(b.Add(TaskType_Once1, 11));
+  ASSERT_TRUE(b.Add(TaskType_Once1, 12));
+  b.mgr.Pump();
+  ASSERT_EQ(b.link.sent.size(), 1u);
+  Bytes chunk = Answer(b.link.sent[0]);
+  const Bytes reply = chunk;
+  chunk.insert(chunk.end(), reply.begin(), reply.end());
+  b.mgr.Receive(chunk);
+  ASSERT_EQ(b.link.sent.size(), 2u);
+  EXPECT_EQ(RegisterOf(b.link.sent[1]), 12);
+  ASSERT_EQ(b.rec.done.size(), 1u);
+  EXPECT_EQ(b.mgr.Slot().state, TaskState_Sent);
+  EXPECT_EQ(b.mgr.Accumulated(), 0u);
+  b.mgr.Receive(Answer(b.link.sent[1]));
+  ASSERT_EQ(b.rec.done.size(), 2u);
+  EXPECT_EQ(b.rec.done[1].reg, 12u);
+}
+
 TEST(TaskQueue, CyclicTaskRepeatsEveryPeriod) {
   platform::ManualClock clock(UtcNoon());
   Bench b;
